@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+    std::puts("flagtable: the headless runner is being built");
+    return 0;
+}
