@@ -1,6 +1,27 @@
-#include <cstdio>
+#include <iostream>
+#include <string>
+#include <variant>
+#include <vector>
 
-int main() {
-    std::puts("flagtable: the headless runner is being built");
-    return 0;
+#include "platform/headless/runner.h"
+#include "scenes/scene_table.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+        std::cout << flagtable::runnerUsage();
+        return 0;
+    }
+    if (!args.empty() && args[0] == "--headless") {
+        args.erase(args.begin());
+    } else {
+        std::cerr << "flagtable: this build has no desktop window yet; running headless.\n";
+    }
+    auto parsed = flagtable::parseRunnerOptions(args);
+    if (auto* error = std::get_if<std::string>(&parsed)) {
+        std::cerr << "flagtable: " << *error << '\n' << flagtable::runnerUsage();
+        return 2;
+    }
+    return flagtable::runHeadless(std::get<flagtable::RunnerOptions>(parsed),
+                                  flagtable::buildSceneTable(), std::cout, std::cerr);
 }

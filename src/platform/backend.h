@@ -1,0 +1,76 @@
+#pragma once
+
+// What the runtime needs of a platform backend. The headless backend and the
+// desktop backend implement this; no media library type appears here.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/geometry.h"
+
+namespace flagtable {
+
+class Runtime;
+
+struct InputFrame {
+    bool pressBegan = false;  // any key, mouse button or touch began this frame
+    bool pressed = false;     // a pointer is held down
+    Vec2 pointer;             // pixels from the bottom-left corner
+    bool quit = false;
+};
+
+struct ScreenSize {
+    int width = 1280;
+    int height = 720;
+};
+
+struct ImageInfo {
+    int width = 0;
+    int height = 0;
+};
+
+// One playing voice behind an audio source.
+class AudioVoice {
+public:
+    virtual ~AudioVoice() = default;
+    virtual void play(float fromSeconds) = 0;
+    virtual void stop() = 0;
+    virtual void setVolume(float volume) = 0;
+    virtual void setPitch(float pitch) = 0;
+    virtual void setLoop(bool loop) = 0;
+    virtual float position() const = 0;
+    virtual bool playing() const = 0;
+};
+
+enum class MovieControls { Full, Minimal, CancelOnInput, Hidden };
+enum class MovieScaling { None, AspectFit, AspectFill, Fill };
+
+class DeviceServices {
+public:
+    virtual ~DeviceServices() = default;
+    virtual void vibrate() = 0;
+    virtual void playFullScreenMovie(const std::string& file, Color background,
+                                     MovieControls controls, MovieScaling scaling) = 0;
+    // The English name of the system language, such as "Finnish".
+    virtual std::string systemLanguage() = 0;
+    virtual void openUrl(const std::string& url) = 0;
+    virtual void setKeepScreenOn(bool keepOn) = 0;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // Seconds the coming frame lasts.
+    virtual double nextFrameTime() = 0;
+    virtual InputFrame pollInput() = 0;
+    virtual ScreenSize screenSize() const = 0;
+    virtual std::unique_ptr<AudioVoice> createVoice(const std::string& clipFile) = 0;
+    virtual std::optional<ImageInfo> probeImage(const std::string& file) = 0;
+    virtual DeviceServices& device() = 0;
+    // Advances media that run on their own (sounds, movie) by one frame.
+    virtual void advanceMedia(double seconds) = 0;
+    virtual void render(const Runtime& runtime) = 0;
+};
+
+}  // namespace flagtable

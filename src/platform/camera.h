@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/scene_object.h"
+
+namespace flagtable {
+
+inline constexpr std::string_view kMainCameraTag = "MainCamera";
+
+// An orthographic camera looking down the z axis at the world objects; the
+// main camera is the active one tagged "MainCamera".
+class Camera : public Component {
+public:
+    float orthographicSize = 5;  // half the visible height, in world units
+    Color background{0, 0, 0, 1};
+
+    float aspect() const;
+    // World point to screen pixels from the bottom-left.
+    Vec2 worldToScreen(Vec2 world) const;
+};
+
+}  // namespace flagtable

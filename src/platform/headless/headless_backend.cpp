@@ -1,0 +1,85 @@
+#include "platform/headless/headless_backend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "platform/media_probe.h"
+
+namespace flagtable {
+
+class HeadlessVoice : public AudioVoice {
+public:
+    HeadlessVoice(HeadlessBackend& backend, std::optional<double> length)
+        : backend_(backend), length_(length) {
+        backend_.voices_.push_back(this);
+    }
+    ~HeadlessVoice() override { std::erase(backend_.voices_, this); }
+
+    void play(float fromSeconds) override {
+        position_ = std::max(0.0, static_cast<double>(fromSeconds));
+        playing_ = !length_ || position_ < *length_;
+    }
+    void stop() override {
+        playing_ = false;
+        position_ = 0;
+    }
+    void setVolume(float) override {}
+    void setPitch(float pitch) override { pitch_ = pitch; }
+    void setLoop(bool loop) override { loop_ = loop; }
+    float position() const override { return static_cast<float>(position_); }
+    bool playing() const override { return playing_; }
+
+    void advance(double seconds) {
+        if (!playing_) return;
+        position_ += seconds * std::abs(pitch_);
+        if (!length_ || position_ < *length_) return;
+        if (loop_ && *length_ > 0) {
+            position_ = std::fmod(position_, *length_);
+        } else {
+            playing_ = false;
+            position_ = 0;
+        }
+    }
+
+private:
+    HeadlessBackend& backend_;
+    std::optional<double> length_;  // unknown clips play on without end
+    double position_ = 0;
+    float pitch_ = 1;
+    bool loop_ = false;
+    bool playing_ = false;
+};
+
+HeadlessBackend::HeadlessBackend(double framesPerSecond, ScreenSize screen)
+    : framesPerSecond_(framesPerSecond > 0 ? framesPerSecond : 60), screen_(screen) {}
+
+HeadlessBackend::~HeadlessBackend() = default;
+
+InputFrame HeadlessBackend::pollInput() {
+    InputFrame frame;
+    if (queuedTap_) {
+        pointer_ = *std::exchange(queuedTap_, std::nullopt);
+        frame.pressBegan = frame.pressed = true;
+    }
+    frame.pointer = pointer_;
+    return frame;
+}
+
+std::unique_ptr<AudioVoice> HeadlessBackend::createVoice(const std::string& clipFile) {
+    std::optional<double> length;
+    if (!clipFile.empty()) length = oggVorbisDurationSeconds(clipFile);
+    return std::make_unique<HeadlessVoice>(*this, length);
+}
+
+std::optional<ImageInfo> HeadlessBackend::probeImage(const std::string& file) {
+    const auto size = pngSize(file);
+    if (!size) return std::nullopt;
+    return ImageInfo{static_cast<int>(size->width), static_cast<int>(size->height)};
+}
+
+void HeadlessBackend::advanceMedia(double seconds) {
+    for (HeadlessVoice* voice : voices_) voice->advance(seconds);
+}
+
+}  // namespace flagtable

@@ -1,0 +1,70 @@
+#include "platform/resources.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace flagtable {
+
+Resources::Resources(std::filesystem::path assetRoot, Backend& backend, LogFn log)
+    : root_(std::move(assetRoot)), backend_(backend), log_(std::move(log)) {}
+
+std::filesystem::path Resources::defaultAssetRoot() {
+    if (const char* dir = std::getenv("FLAGTABLE_ASSETS"); dir && *dir) return dir;
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        for (const auto& candidate : {exe.parent_path() / "assets", exe.parent_path().parent_path() / "assets"}) {
+            if (std::filesystem::is_directory(candidate, ec)) return candidate;
+        }
+    }
+    return FLAGTABLE_SOURCE_ASSET_DIR;
+}
+
+std::optional<std::filesystem::path> Resources::resolve(std::string_view path,
+                                                        std::string_view extension) {
+    const std::filesystem::path relative = std::filesystem::path(path).lexically_normal();
+    const bool escapes = relative.empty() || relative.is_absolute() || relative.has_root_name() ||
+                         *relative.begin() == "..";
+    if (escapes) {
+        if (log_) log_("Refused an asset path outside the asset folder: " + std::string(path));
+        return std::nullopt;
+    }
+    auto file = root_ / relative;
+    if (!extension.empty() && !std::filesystem::exists(file)) file += extension;
+    return file;
+}
+
+std::optional<std::string> Resources::loadText(std::string_view path) {
+    const auto file = resolve(path, ".txt");
+    if (!file) return std::nullopt;
+    std::ifstream in(*file, std::ios::binary);
+    if (!in) {
+        if (log_) log_("Missing text asset: " + std::string(path));
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::shared_ptr<const Sprite> Resources::loadSprite(std::string_view path) {
+    if (auto it = sprites_.find(path); it != sprites_.end()) return it->second;
+    const auto file = resolve(path, ".png");
+    if (!file) return nullptr;
+    const auto info = backend_.probeImage(file->string());
+    if (!info) {
+        if (log_) log_("Missing or unreadable sprite: " + std::string(path));
+        return nullptr;
+    }
+    auto sprite = std::make_shared<Sprite>();
+    sprite->path = std::string(path);
+    sprite->name = std::filesystem::path(path).filename().string();
+    sprite->file = *file;
+    sprite->width = info->width;
+    sprite->height = info->height;
+    sprites_.emplace(std::string(path), sprite);
+    return sprite;
+}
+
+}  // namespace flagtable

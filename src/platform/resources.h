@@ -1,0 +1,48 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/backend.h"
+
+namespace flagtable {
+
+// A picture packed with the app, known by its path under the asset folder.
+struct Sprite {
+    std::string name;  // the file name without extension
+    std::string path;  // asset path without extension, as asked for
+    std::filesystem::path file;
+    int width = 0;
+    int height = 0;
+};
+
+// Loads packed assets by path below the asset folder. Paths that would leave
+// the folder are refused; missing assets give nothing and one log line.
+class Resources {
+public:
+    using LogFn = std::function<void(std::string_view)>;
+    Resources(std::filesystem::path assetRoot, Backend& backend, LogFn log);
+
+    static std::filesystem::path defaultAssetRoot();
+    const std::filesystem::path& root() const { return root_; }
+
+    // A text asset: "localization/zelv_loc_EN" reads "localization/zelv_loc_EN.txt".
+    std::optional<std::string> loadText(std::string_view path);
+    // A sprite: "Textures/flags/Finland" reads "Textures/flags/Finland.png".
+    std::shared_ptr<const Sprite> loadSprite(std::string_view path);
+    // The file behind an asset path with that extension, or nothing when refused.
+    std::optional<std::filesystem::path> resolve(std::string_view path, std::string_view extension);
+
+private:
+    std::filesystem::path root_;
+    Backend& backend_;
+    LogFn log_;
+    std::map<std::string, std::shared_ptr<const Sprite>, std::less<>> sprites_;
+};
+
+}  // namespace flagtable

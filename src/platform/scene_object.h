@@ -1,0 +1,183 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/geometry.h"
+#include "platform/task.h"
+
+namespace flagtable {
+
+class GameObject;
+class Runtime;
+class Scene;
+
+inline constexpr std::string_view kUntagged = "Untagged";
+
+// Something attached to a scene object. Data components (images, labels,
+// audio sources...) derive from this; game logic derives from Behaviour.
+class Component {
+public:
+    virtual ~Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    GameObject& gameObject() const { return *object_; }
+    Runtime& runtime() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    bool isActiveAndEnabled() const;
+    bool destroyed() const { return destroyed_; }
+
+    // Starts a frame task owned by this component; its first step runs now.
+    TaskHandle startTask(Task task);
+    void stopAllTasks();
+    std::size_t runningTaskCount() const;
+
+    // Calls the operation registered under `name` after `delay` seconds.
+    void invoke(std::string_view name, float delay);
+    void cancelInvokes();
+    bool callOperation(std::string_view name);
+
+protected:
+    Component() = default;
+    virtual void awake() {}
+    virtual void onDestroy() {}
+    void defineOperation(std::string name, std::function<void()> operation);
+
+private:
+    friend class GameObject;
+    friend class Runtime;
+    GameObject* object_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool destroyed_ = false;
+    std::map<std::string, std::function<void()>, std::less<>> operations_;
+};
+
+// A component with the per-frame steps of the frame loop.
+class Behaviour : public Component {
+protected:
+    virtual void start() {}
+    virtual void update() {}
+    virtual void lateUpdate() {}
+
+private:
+    friend class Runtime;
+    bool started_ = false;
+};
+
+// Layout of an object's rectangle inside its parent's rectangle. With equal
+// anchors the size is `sizeDelta`; with spread anchors the rectangle stretches
+// with the parent. The local position is the pivot's offset from the anchor.
+struct RectLayout {
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 sizeDelta{0, 0};
+};
+
+class GameObject {
+public:
+    GameObject(Scene& scene, std::string name);
+    ~GameObject();
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string tag) { tag_ = std::move(tag); }
+
+    bool activeSelf() const { return active_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void setActive(bool active);
+    bool destroyed() const { return destroyed_; }
+
+    Scene& scene() const { return *scene_; }
+    Runtime& runtime() const;
+
+    // Hierarchy.
+    GameObject* parent() const { return parent_; }
+    std::size_t childCount() const { return children_.size(); }
+    GameObject* child(std::size_t index) const;
+    // The first direct child of that name, or null.
+    GameObject* findChild(std::string_view name) const;
+    const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+    GameObject& createChild(std::string name);
+    std::string path() const;
+
+    // Transform.
+    Vec3 localPosition() const { return localPosition_; }
+    void setLocalPosition(Vec3 p) { localPosition_ = p; }
+    float localRotationZ() const { return rotationZ_; }
+    void setLocalRotationZ(float degrees) { rotationZ_ = degrees; }
+    // Turns about the object's own z axis, from its x axis towards its y axis.
+    void rotateZ(float degrees) { rotationZ_ += degrees; }
+    Vec2 localScale() const { return scale_; }
+    void setLocalScale(Vec2 s) { scale_ = s; }
+    RectLayout& rect() { return rect_; }
+    const RectLayout& rect() const { return rect_; }
+    // The rectangle's size in its own units.
+    Vec2 rectSize() const;
+    // Maps the object's local space (origin at its pivot) into the space of its
+    // root: world units for world objects, canvas units for UI under a canvas.
+    Affine2D matrixToRoot() const;
+    Vec3 worldPosition() const;
+    void setWorldPosition(Vec3 position);
+
+    // Components.
+    template <class T, class... Args>
+    T& addComponent(Args&&... args) {
+        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        T& added = *component;
+        attach(std::move(component));
+        return added;
+    }
+    template <class T>
+    T* getComponent() const {
+        for (const auto& c : components_) {
+            if (auto* typed = dynamic_cast<T*>(c.get()); typed && !c->destroyed()) return typed;
+        }
+        return nullptr;
+    }
+    template <class T>
+    T* getComponentInParent() const {
+        for (const GameObject* o = this; o; o = o->parent_) {
+            if (T* found = o->getComponent<T>()) return found;
+        }
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+private:
+    friend class Runtime;
+    friend class Scene;
+    void attach(std::unique_ptr<Component> component);
+    Affine2D localMatrix() const;
+    Vec2 parentRectSize() const;
+    void setSceneRecursive(Scene& scene);
+    void refreshActiveInHierarchy();
+
+    Scene* scene_;
+    std::string name_;
+    std::string tag_{kUntagged};
+    bool active_ = true;
+    // Cached: this and every ancestor active and not destroyed.
+    bool activeInHierarchy_ = true;
+    bool destroyed_ = false;
+    GameObject* parent_ = nullptr;
+    std::vector<std::unique_ptr<GameObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    Vec3 localPosition_;
+    float rotationZ_ = 0;
+    Vec2 scale_{1, 1};
+    RectLayout rect_;
+};
+
+}  // namespace flagtable

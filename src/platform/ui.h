@@ -1,0 +1,119 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/geometry.h"
+#include "platform/resources.h"
+#include "platform/scene_object.h"
+
+namespace flagtable {
+
+// The root of a screen-space UI: its children are laid out in reference
+// pixels, scaled to the screen between matching its width and its height.
+class Canvas : public Component {
+public:
+    Vec2 referenceResolution{1920, 1080};
+    float matchWidthOrHeight = 0.5f;  // 0 follows the width, 1 the height
+    int sortingOrder = 0;
+
+    float scaleFactor(ScreenSize screen) const;
+    Vec2 size(ScreenSize screen) const;
+    // Canvas units (origin at the canvas centre) to screen pixels from the bottom-left.
+    Affine2D toScreen(ScreenSize screen) const;
+};
+
+// Something drawn in a UI or world rectangle; a raycast target takes taps.
+class Graphic : public Component {
+public:
+    Color color;
+    bool raycastTarget = true;
+};
+
+class Image : public Graphic {
+public:
+    std::shared_ptr<const Sprite> sprite;
+    bool preserveAspect = false;
+};
+
+enum class TextAlign { Left, Center, Right };
+
+class TextLabel : public Graphic {
+public:
+    TextLabel() { raycastTarget = false; }
+    std::string text;
+    float fontSize = 40;
+    bool bold = false;
+    TextAlign align = TextAlign::Center;
+};
+
+// A label whose text may carry <b>...</b> and <color=#RRGGBB>...</color> spans.
+class RichTextLabel : public TextLabel {};
+
+// One alpha, an interactable flag and a blocks-taps flag for everything below it.
+class UIGroup : public Component {
+public:
+    float alpha = 1;
+    bool interactable = true;
+    bool blocksTaps = true;
+};
+
+// A control that taps can operate.
+class Selectable : public Component {
+public:
+    bool interactable = true;
+    // Own flag and every group above it.
+    bool isInteractable() const;
+    // A tap at this point in the control's local space.
+    virtual void press(Vec2 localPoint) = 0;
+    virtual void drag(Vec2) {}
+};
+
+class Button : public Selectable {
+public:
+    std::function<void()> onClick;
+    void press(Vec2) override;
+};
+
+class Toggle : public Selectable {
+public:
+    std::function<void(bool)> onValueChanged;
+    // The check mark, shown while the toggle is on.
+    GameObject* graphic = nullptr;
+
+    bool isOn() const { return on_; }
+    // Notifies only when the state changes.
+    void setIsOn(bool on);
+    void setIsOnWithoutNotify(bool on);
+    void press(Vec2) override;
+
+private:
+    void showGraphic();
+    bool on_ = false;
+};
+
+class Slider : public Selectable {
+public:
+    float minValue = 0;
+    float maxValue = 1;
+    bool wholeNumbers = false;
+    std::function<void(float)> onValueChanged;
+    // The handle, moved along the rectangle to show the value.
+    GameObject* handle = nullptr;
+
+    float value() const { return value_; }
+    // Clamps (and rounds to whole numbers when asked); notifies only on change.
+    void setValue(float value);
+    void press(Vec2 localPoint) override;
+    void drag(Vec2 localPoint) override;
+
+private:
+    void placeHandle();
+    float value_ = 0;
+};
+
+// Its enabled flag is the event gate: while it is off no control takes taps.
+class EventSystem : public Component {};
+
+}  // namespace flagtable

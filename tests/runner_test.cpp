@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/audio_source.h"
+#include "platform/headless/runner.h"
+#include "platform/runtime.h"
+#include "platform/ui.h"
+
+namespace flagtable {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Script, ParsesActionsInTimeOrder) {
+    const auto parsed = parseScript(
+        "# a comment\n"
+        "at 2 dump\n"
+        "at 1.5 tap 100 200   # trailing comment\n"
+        "\n"
+        "at 3 click Canvas/Play Button\n"
+        "at 4 toggle t_UseEurope toggle on\n"
+        "at 5 slider Player Slider 4.5\n");
+    const auto& actions = std::get<std::vector<ScriptAction>>(parsed);
+    ASSERT_EQ(actions.size(), 5u);
+    EXPECT_EQ(actions[0].kind, ScriptAction::Kind::Tap);
+    EXPECT_EQ(actions[0].point, (Vec2{100, 200}));
+    EXPECT_EQ(actions[0].line, 3);
+    EXPECT_EQ(actions[1].kind, ScriptAction::Kind::Dump);
+    EXPECT_EQ(actions[2].object, "Canvas/Play Button");
+    EXPECT_EQ(actions[3].object, "t_UseEurope toggle");
+    EXPECT_TRUE(actions[3].on);
+    EXPECT_EQ(actions[4].object, "Player Slider");
+    EXPECT_EQ(actions[4].value, 4.5f);
+}
+
+TEST(Script, ABadLineIsAnErrorNamingItsNumber) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    for (const Case c : {Case{"at 1 dump\nat x tap 1 2\n", "script line 2: expected \"at SECONDS ACTION\""},
+                         Case{"at 1 tap 1\n", "script line 1: tap needs X Y in pixels"},
+                         Case{"\n\nat 1 toggle Thing maybe\n", "script line 3: toggle needs OBJECT on|off"},
+                         Case{"at 1 slider Thing\n", "script line 1: slider needs OBJECT VALUE"},
+                         Case{"at 1 click\n", "script line 1: click needs an object"},
+                         Case{"at 1 jump\n", "script line 1: unknown action \"jump\""},
+                         Case{"at -1 dump\n", "script line 1: expected \"at SECONDS ACTION\""}}) {
+        const auto parsed = parseScript(c.text);
+        ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << c.text;
+        EXPECT_EQ(std::get<std::string>(parsed), c.error);
+    }
+}
+
+TEST(RunnerOptions, ParsesEveryOptionAndRefusesBadOnes) {
+    const auto parsed = parseRunnerOptions({"--seconds", "340", "--seed", "9", "--fps", "30", "--screen",
+                                            "1024x768", "--prefs", "/tmp/p", "--set", "useEurope=1",
+                                            "--start-scene", "Velmora", "--script", "s.txt", "--trace"});
+    const auto& o = std::get<RunnerOptions>(parsed);
+    EXPECT_EQ(o.seconds, 340);
+    EXPECT_EQ(o.seed, 9u);
+    EXPECT_EQ(o.fps, 30);
+    EXPECT_EQ(o.screen.width, 1024);
+    EXPECT_EQ(o.screen.height, 768);
+    EXPECT_EQ(o.sets.at(0), (std::pair<std::string, std::string>{"useEurope", "1"}));
+    EXPECT_EQ(o.startScene, "Velmora");
+    EXPECT_TRUE(o.trace);
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"--seconds"}, {"--fps", "0"}, {"--screen", "100"}, {"--set", "=1"},
+          {"--wat", "1"}}) {
+        EXPECT_TRUE(std::holds_alternative<std::string>(parseRunnerOptions(bad))) << bad[0];
+    }
+}
+
+// A scene that logs at its first frame and each tap on its button.
+class Greeter : public Behaviour {
+protected:
+    void start() override { runtime().log("hello from " + runtime().activeSceneName()); }
+};
+
+SceneTable testScenes() {
+    SceneTable table;
+    table.add({0, "Menu", [](Scene& s) {
+                   s.createRoot("Greeter").addComponent<Greeter>();
+                   s.createRoot("EventSystem").addComponent<EventSystem>();
+                   GameObject& canvas = s.createRoot("Canvas");
+                   canvas.addComponent<Canvas>();
+                   GameObject& button = canvas.createChild("Play Button");
+                   button.rect().sizeDelta = {400, 200};
+                   button.addComponent<Image>().color = {1, 0, 0, 0.5f};
+                   auto& runtime = s.runtime();
+                   button.addComponent<Button>().onClick = [&runtime] {
+                       runtime.log("play pressed");
+                       runtime.prefs().setInt("pressed", 1);
+                       runtime.vibrate();
+                   };
+                   GameObject& label = button.createChild("Play Text");
+                   label.addComponent<TextLabel>().text = "Play \"now\"";
+                   s.createRoot("Music").addComponent<AudioSource>("audio/none").setVolume(0.8f);
+               }});
+    return table;
+}
+
+struct RunnerRun : ::testing::Test {
+    fs::path folder;
+    void SetUp() override {
+        folder = fs::temp_directory_path() / ("flagtable-runner-" + std::to_string(::getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+    std::string run(RunnerOptions options, const std::string& script, int expectedExit = 0) {
+        std::ofstream(folder / "script.txt") << script;
+        options.script = folder / "script.txt";
+        options.prefsFolder = folder / "prefs";
+        std::ostringstream out, err;
+        EXPECT_EQ(runHeadless(options, testScenes(), out, err), expectedExit) << err.str();
+        errors = err.str();
+        return out.str();
+    }
+    std::string errors;
+};
+
+TEST_F(RunnerRun, PrintsStampedLogTraceAndDumpLines) {
+    RunnerOptions options;
+    options.seconds = 1;
+    options.trace = true;
+    const std::string out = run(options,
+                                "at 0.5 tap 640 360\n"
+                                "at 0.75 click Play Button\n"
+                                "at 0.9 dump\n");
+    EXPECT_EQ(out,
+              "0.000 scene load Menu\n"
+              "0.000 log Missing sound clip: audio/none\n"
+              "0.000 sound volume Music 0.8\n"
+              "0.000 scene loaded Menu\n"
+              "0.017 log hello from Menu\n"
+              "0.500 ui click Play Button\n"
+              "0.500 log play pressed\n"
+              "0.500 device vibrate\n"
+              "0.750 ui click Play Button\n"
+              "0.750 log play pressed\n"
+              "0.750 device vibrate\n"
+              "0.900 dump Greeter active=1 tag=Untagged\n"
+              "0.900 dump EventSystem active=1 tag=Untagged\n"
+              "0.900 dump Canvas active=1 tag=Untagged\n"
+              "0.900 dump Canvas/Play Button active=1 tag=Untagged alpha=0.5\n"
+              "0.900 dump Canvas/Play Button/Play Text active=1 tag=Untagged text=\"Play \\\"now\\\"\"\n"
+              "0.900 dump Music active=1 tag=Untagged\n");
+    Preferences stored(folder / "prefs" / Preferences::kFileName, {});
+    EXPECT_EQ(stored.getInt("pressed"), 1) << "settings are saved by the run";
+}
+
+TEST_F(RunnerRun, WithoutTraceOnlyLogLinesAndSetWritesTypedValues) {
+    RunnerOptions options;
+    options.seconds = 0.1;
+    options.sets = {{"useEurope", "1"}, {"volumeSFX", "0.5"}, {"savedLanguage", "Finnish"}, {"n", "-3"}};
+    const std::string out = run(options, "");
+    EXPECT_EQ(out, "0.000 log Missing sound clip: audio/none\n0.017 log hello from Menu\n");
+    Preferences stored(folder / "prefs" / Preferences::kFileName, {});
+    EXPECT_EQ(stored.get(prefkeys::useEurope), 1);
+    EXPECT_EQ(stored.get(prefkeys::volumeSFX), 0.5f);
+    EXPECT_EQ(stored.get(prefkeys::savedLanguage), "Finnish");
+    EXPECT_EQ(stored.getInt("n"), -3);
+}
+
+TEST_F(RunnerRun, ScriptProblemsAreReported) {
+    RunnerOptions options;
+    options.seconds = 1;
+    run(options, "at 0.5 click Nothing Here\n");
+    EXPECT_EQ(errors, "script line 1: no object \"Nothing Here\"\n");
+    run(options, "at 1 fly away\n", 2);
+    EXPECT_EQ(errors, "script line 1: unknown action \"fly\"\n");
+}
+
+}  // namespace
+}  // namespace flagtable

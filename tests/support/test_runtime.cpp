@@ -1,0 +1,49 @@
+#include "support/test_runtime.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace flagtable::testing {
+
+std::vector<std::string> CapturedOutput::logTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& line : logs) texts.push_back(line.text);
+    return texts;
+}
+
+std::vector<std::string> CapturedOutput::traceTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& line : traces) texts.push_back(line.text);
+    return texts;
+}
+
+bool CapturedOutput::hasLog(std::string_view text) const {
+    return std::any_of(logs.begin(), logs.end(), [&](const Line& l) { return l.text == text; });
+}
+
+TestRuntime::TestRuntime(std::vector<std::pair<std::string, Builder>> scenes, double fps)
+    : backend(fps) {
+    SceneTable table;
+    int index = 0;
+    for (auto& [name, build] : scenes) table.add({index++, name, std::move(build)});
+    first_ = table.all().empty() ? "" : table.all().front().name;
+    RuntimeOptions options;
+    options.fixedFrameTime = backend.frameTime();
+    runtime = std::make_unique<Runtime>(backend, prefs, std::move(table), output, options);
+}
+
+TestRuntime::TestRuntime(Builder scene, double fps)
+    : TestRuntime(std::vector<std::pair<std::string, Builder>>{{"Test", std::move(scene)}}, fps) {}
+
+void TestRuntime::boot(const std::string& name) { runtime->boot(name.empty() ? first_ : name); }
+
+void TestRuntime::frames(int count) {
+    for (int i = 0; i < count; ++i) runtime->runFrame();
+}
+
+void TestRuntime::runFor(double seconds) {
+    const double end = now() + seconds - 1e-9;
+    while (now() < end) runtime->runFrame();
+}
+
+}  // namespace flagtable::testing
