@@ -2,7 +2,9 @@
 
 #include <functional>
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/geometry.h"
 #include "platform/resources.h"
@@ -31,9 +33,18 @@ public:
     bool raycastTarget = true;
 };
 
+// Triangles in an object's local units, for shapes that are no rectangle.
+struct Mesh2D {
+    std::vector<Vec2> vertices;
+    std::vector<std::uint32_t> indices;  // three per triangle
+};
+
+// A sprite stretched over the object's rectangle, tinted by the colour; or, with
+// a mesh, that shape filled with the colour (the sprite unused).
 class Image : public Graphic {
 public:
     std::shared_ptr<const Sprite> sprite;
+    std::shared_ptr<const Mesh2D> mesh;
     bool preserveAspect = false;
 };
 
