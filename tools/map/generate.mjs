@@ -38,7 +38,7 @@ const FOCUS_MIN_REACH = 2;
 const FOCUS_REACH = 0.25;
 
 // Geometries merged into a neighbour before simplification, by atlas name.
-const MERGE = { Somaliland: 'Somalia', 'N. Cyprus': 'Cyprus' };
+const MERGE = { Somaliland: 'Somalia', 'N. Cyprus': 'Cyprus', 'Åland': 'Finland', 'Hong Kong': 'China', Macao: 'China' };
 // Geometries that share an id with a country but are not part of it.
 const SPLIT_OFF = new Set(['Ashmore and Cartier Is.']);
 // Only the parts of these countries whose centre lies in the box are kept.
