@@ -1,6 +1,7 @@
 #include "platform/camera.h"
 #include "platform/ui.h"
 #include "scenes/scene_builders.h"
+#include "scenes/sound_registry.h"
 
 namespace flagtable {
 
@@ -11,6 +12,7 @@ void addSceneBasics(Scene& scene) {
     camera.addComponent<Camera>().orthographicSize = 100;
     scene.createRoot("Canvas").addComponent<Canvas>();
     scene.createRoot("EventSystem").addComponent<EventSystem>();
+    addSoundRegistry(scene);
 }
 
 }  // namespace flagtable
