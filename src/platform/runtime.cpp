@@ -171,7 +171,10 @@ void Runtime::replaceScene(int buildIndex) {
     active_->building_ = true;
     definition->build(*active_);
     active_->building_ = false;
-    for (std::size_t i = 0; i < active_->roots_.size(); ++i) wake(*active_->roots_[i]);
+    // Waking may move a root out of the scene (kept alive): go by a snapshot.
+    std::vector<GameObject*> roots;
+    for (const auto& root : active_->roots_) roots.push_back(root.get());
+    for (GameObject* root : roots) wake(*root);
     trace("scene loaded " + definition->name);
     sceneLoaded_.emit(definition->name, LoadMode::Single);
     flushDestroyed();
