@@ -6,13 +6,13 @@
 namespace flagtable {
 
 void addSceneBasics(Scene& scene) {
+    addSoundRegistry(scene);
     GameObject& camera = scene.createRoot("Main Camera");
     camera.setTag(std::string(kMainCameraTag));
     camera.setLocalPosition({0, 0, -10});
     camera.addComponent<Camera>().orthographicSize = 100;
     scene.createRoot("Canvas").addComponent<Canvas>();
     scene.createRoot("EventSystem").addComponent<EventSystem>();
-    addSoundRegistry(scene);
 }
 
 }  // namespace flagtable

@@ -4,6 +4,7 @@
 
 #include "audio/sound_test_support.h"
 #include "platform/headless/runner.h"
+#include "scenes/scene_builders.h"
 #include "scenes/scene_table.h"
 #include "scenes/sound_registry.h"
 
@@ -83,6 +84,34 @@ TEST(ShippedScenes, ObjectsAfterTheRegistryWakeInTheSceneThatKeepsIt) {
     });
     t.boot();
     EXPECT_EQ(t.runtime->programState<WakeCounter::Count>().woken, 2);
+}
+
+// Looks the registry up when created, as the scenes' controllers do.
+class RegistryFinder : public Behaviour {
+  public:
+    GameObject* found = nullptr;
+
+  protected:
+    void awake() override { found = runtime().findWithTag(kSoundHandlerTag); }
+};
+
+TEST(ShippedScenes, ComponentsCreatedWithALaterSceneFindTheLastingRegistry) {
+    // The finder sits on the main camera of the shared basics, as the globe's controller does.
+    const auto scene = [](Scene& s) {
+        addSceneBasics(s);
+        for (const auto& root : s.roots()) {
+            if (root->name() == "Main Camera") root->addComponent<RegistryFinder>();
+        }
+    };
+    TestRuntime t({{"A", scene}, {"B", scene}});
+    t.boot("A");
+    Runtime& rt = *t.runtime;
+    GameObject* registry = rt.findWithTag(kSoundHandlerTag);
+    for (const int index : {1, 0}) {
+        rt.loadScene(index);
+        t.frames(1);
+        EXPECT_EQ(rt.find("Main Camera")->getComponent<RegistryFinder>()->found, registry);
+    }
 }
 
 // Runs the music the way a menu start does, for the runner to print.
