@@ -303,6 +303,14 @@ static void applyPreferenceSetting(Preferences& prefs, const std::string& key, c
     }
 }
 
+void applyScriptAction(Runtime& runtime, const ScriptAction& action, std::ostream& err) {
+    applyAction(runtime, action, err);
+}
+
+void applyPreferenceSettings(Preferences& prefs, const RunnerOptions& options) {
+    for (const auto& [key, value] : options.sets) applyPreferenceSetting(prefs, key, value);
+}
+
 int runHeadless(const RunnerOptions& options, const SceneTable& scenes, std::ostream& out,
                 std::ostream& err) {
     std::vector<ScriptAction> actions;

@@ -24,6 +24,9 @@
 
 namespace flagtable {
 
+class Preferences;
+class Runtime;
+
 struct ScriptAction {
     enum class Kind { Tap, Click, Toggle, Slider, Dump };
     double at = 0;
@@ -50,6 +53,12 @@ struct RunnerOptions {
     bool trace = false;
     std::string systemLanguage = "English";
 };
+
+// Operates the control a click, toggle or slider action names (taps and dumps
+// are the caller's); a refusal goes to `err` with the script line.
+void applyScriptAction(Runtime& runtime, const ScriptAction& action, std::ostream& err);
+// Writes the options' --set values into the store.
+void applyPreferenceSettings(Preferences& prefs, const RunnerOptions& options);
 
 // Parses the runner's options (after "--headless"); an error text on a bad one.
 std::variant<RunnerOptions, std::string> parseRunnerOptions(const std::vector<std::string>& args);

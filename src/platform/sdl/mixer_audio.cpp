@@ -1,0 +1,187 @@
+#include "platform/sdl/mixer_audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/media_probe.h"
+
+namespace flagtable {
+
+class MixerVoice : public AudioVoice {
+public:
+    MixerVoice(MixerAudio& audio, std::shared_ptr<const PcmClip> clip)
+        : audio_(audio), clip_(std::move(clip)) {
+        audio_.voices_.push_back(this);
+    }
+    ~MixerVoice() override {
+        halt();
+        std::erase(audio_.voices_, this);
+    }
+
+    void play(float fromSeconds) override {
+        halt();
+        {
+            std::lock_guard lock(mutex_);
+            cursor_.start(*clip_, fromSeconds);
+        }
+        if (!audio_.open_ || !cursor_.playing()) return;
+        channel_ = audio_.acquireChannel();
+        if (channel_ < 0) return;
+        Mix_Volume(channel_, mixVolume());
+        Mix_RegisterEffect(channel_, &MixerVoice::fill, nullptr, this);
+        if (Mix_PlayChannel(channel_, audio_.carrier_, -1) < 0) halt();
+    }
+    void stop() override {
+        halt();
+        std::lock_guard lock(mutex_);
+        cursor_.stop();
+    }
+    void setVolume(float volume) override {
+        volume_ = std::clamp(volume, 0.0f, 1.0f);
+        if (channel_ >= 0) Mix_Volume(channel_, mixVolume());
+    }
+    void setPitch(float pitch) override {
+        std::lock_guard lock(mutex_);
+        cursor_.setPitch(pitch);
+    }
+    void setLoop(bool loop) override {
+        std::lock_guard lock(mutex_);
+        cursor_.setLoop(loop);
+    }
+    float position() const override {
+        std::lock_guard lock(mutex_);
+        return static_cast<float>(cursor_.positionSeconds(*clip_));
+    }
+    bool playing() const override {
+        std::lock_guard lock(mutex_);
+        return cursor_.playing();
+    }
+
+    void advance(double seconds) {
+        if (!audio_.open_) {
+            std::lock_guard lock(mutex_);
+            const auto frames = static_cast<std::size_t>(std::llround(seconds * clip_->rate));
+            cursor_.render(*clip_, nullptr, frames);
+        } else if (channel_ >= 0 && !playing()) {
+            halt();
+        }
+    }
+
+private:
+    int mixVolume() const { return static_cast<int>(std::lround(volume_ * MIX_MAX_VOLUME)); }
+
+    void halt() {
+        if (channel_ < 0) return;
+        // Both wait for the audio thread, so no fill runs after them.
+        Mix_HaltChannel(channel_);
+        Mix_UnregisterEffect(channel_, &MixerVoice::fill);
+        audio_.releaseChannel(channel_);
+        channel_ = -1;
+    }
+
+    static void fill(int, void* stream, int length, void* self) {
+        auto* voice = static_cast<MixerVoice*>(self);
+        const auto frames = static_cast<std::size_t>(length) / sizeof(std::int16_t) /
+                            static_cast<std::size_t>(voice->clip_->channels);
+        std::lock_guard lock(voice->mutex_);
+        voice->cursor_.render(*voice->clip_, static_cast<std::int16_t*>(stream), frames);
+    }
+
+    MixerAudio& audio_;
+    std::shared_ptr<const PcmClip> clip_;
+    mutable std::mutex mutex_;
+    SampleCursor cursor_;
+    float volume_ = 1;
+    int channel_ = -1;
+};
+
+MixerAudio::MixerAudio(bool openDevice, std::string& error) {
+    if (!openDevice) return;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
+        return;
+    }
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        error = Mix_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate_, &format, &channels_);
+    if (format != AUDIO_S16SYS || channels_ < 1) {
+        error = "unexpected audio format";
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    Mix_AllocateChannels(0);
+    carrierBytes_.assign(4096 * sizeof(std::int16_t) * static_cast<std::size_t>(channels_), 0);
+    carrier_ = Mix_QuickLoad_RAW(carrierBytes_.data(), static_cast<Uint32>(carrierBytes_.size()));
+    open_ = carrier_ != nullptr;
+    if (!open_) {
+        error = Mix_GetError();
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+MixerAudio::~MixerAudio() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    Mix_FreeChunk(carrier_);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+int MixerAudio::acquireChannel() {
+    if (freeChannels_.empty()) {
+        const int channel = allocated_;
+        allocated_ = Mix_AllocateChannels(allocated_ + 1);
+        return channel < allocated_ ? channel : -1;
+    }
+    const int channel = freeChannels_.back();
+    freeChannels_.pop_back();
+    return channel;
+}
+
+void MixerAudio::releaseChannel(int channel) { freeChannels_.push_back(channel); }
+
+std::shared_ptr<const PcmClip> MixerAudio::loadClip(const std::string& file) {
+    if (auto it = clips_.find(file); it != clips_.end()) {
+        if (auto clip = it->second.lock()) return clip;
+    }
+    auto clip = std::make_shared<PcmClip>();
+    clip->rate = rate_;
+    clip->channels = channels_;
+    if (file.empty()) return clip;
+    if (open_) {
+        if (Mix_Chunk* chunk = Mix_LoadWAV(file.c_str())) {
+            clip->samples.resize(chunk->alen / sizeof(std::int16_t));
+            std::memcpy(clip->samples.data(), chunk->abuf, clip->samples.size() * sizeof(std::int16_t));
+            clip->frames = clip->samples.size() / static_cast<std::size_t>(channels_);
+            Mix_FreeChunk(chunk);
+        }
+    } else if (const auto seconds = oggVorbisDurationSeconds(file)) {
+        clip->frames = static_cast<std::size_t>(std::llround(*seconds * rate_));
+    }
+    clips_[file] = clip;
+    return clip;
+}
+
+std::unique_ptr<AudioVoice> MixerAudio::createVoice(const std::string& clipFile) {
+    return createVoice(loadClip(clipFile));
+}
+
+std::unique_ptr<AudioVoice> MixerAudio::createVoice(std::shared_ptr<const PcmClip> clip) {
+    return std::make_unique<MixerVoice>(*this, std::move(clip));
+}
+
+void MixerAudio::advance(double seconds) {
+    for (MixerVoice* voice : voices_) voice->advance(seconds);
+}
+
+}  // namespace flagtable

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/particle_effect.h"
+#include "platform/ui.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace flagtable {
+
+class Runtime;
+class TextRenderer;
+
+// Turns the runtime's objects into a draw list each frame (world objects
+// through the main camera, then each canvas by sorting order) and draws it.
+// The list's signature tells whether the picture would change at all.
+class ScenePainter {
+public:
+    ScenePainter(SDL_Renderer* renderer, TextRenderer& text);
+    ~ScenePainter();
+    ScenePainter(const ScenePainter&) = delete;
+    ScenePainter& operator=(const ScenePainter&) = delete;
+
+    // Builds the draw list; `offset` moves the whole picture (pixels).
+    void collect(const Runtime& runtime, ScreenSize screen, Vec2 offset);
+    std::uint64_t signature() const { return signature_; }
+    std::size_t itemCount() const { return items_.size(); }
+    // Draws the collected list; the objects must not have changed since.
+    void draw();
+    std::size_t texturesLoaded() const { return textures_.size(); }
+
+private:
+    enum class Kind { Quad, Mesh, Text, Particles };
+    struct Item {
+        Kind kind;
+        Affine2D toScreen;  // local units to pixels from the bottom-left
+        Vec2 min, max;      // the local rectangle
+        Color color;
+        const Image* image = nullptr;
+        const TextLabel* label = nullptr;
+        const ParticleEffect* particles = nullptr;
+    };
+    struct Walk;
+    void visit(const GameObject& object, const Affine2D& root, float alpha, bool world,
+               std::vector<const GameObject*>* canvases);
+    void add(const Item& item);
+    SDL_Texture* texture(const Sprite& sprite);
+    void drawQuad(const Item& item);
+    void drawMesh(const Item& item);
+    void drawText(const Item& item);
+    void drawParticles(const Item& item);
+
+    SDL_Renderer* renderer_;
+    TextRenderer& text_;
+    ScreenSize screen_;
+    Affine2D shift_;
+    bool worldVisible_ = false;
+    Color clear_{0, 0, 0, 1};
+    std::vector<Item> items_;
+    std::uint64_t signature_ = 0;
+    std::unordered_map<std::string, SDL_Texture*> textures_;
+};
+
+}  // namespace flagtable

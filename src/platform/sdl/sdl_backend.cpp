@@ -1,0 +1,353 @@
+#include "platform/sdl/sdl_backend.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/media_probe.h"
+#include "platform/sdl/locale_names.h"
+#include "platform/sdl/mixer_audio.h"
+#include "platform/sdl/movie_player.h"
+#include "platform/sdl/scene_painter.h"
+#include "platform/sdl/text_renderer.h"
+
+namespace flagtable {
+namespace {
+
+constexpr double kFramePeriod = 1.0 / 60;
+// A stall (a dragged window, a debugger) is not allowed to leap the game ahead.
+constexpr double kLongestFrame = 0.1;
+constexpr double kShakeSeconds = 0.35;
+constexpr float kShakePixels = 10;
+
+}  // namespace
+
+Vec2 windowToPointer(float x, float y, ScreenSize window, ScreenSize drawable) {
+    const float sx = window.width > 0 ? static_cast<float>(drawable.width) / window.width : 1.0f;
+    const float sy = window.height > 0 ? static_cast<float>(drawable.height) / window.height : 1.0f;
+    return {(x + 0.5f) * sx, static_cast<float>(drawable.height) - (y + 0.5f) * sy};
+}
+
+std::unique_ptr<SdlBackend> SdlBackend::create(const SdlConfig& config, std::string& error) {
+    // SDL keeps the screen awake by default; only the game's setting should.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    if (config.software) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<SdlBackend> backend(new SdlBackend());
+    backend->config_ = config;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    backend->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        config.window.width, config.window.height, flags);
+    if (!backend->window_) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    const Uint32 vsync = config.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    if (!config.software) backend->renderer_ = SDL_CreateRenderer(backend->window_, -1, SDL_RENDERER_ACCELERATED | vsync);
+    if (!backend->renderer_) backend->renderer_ = SDL_CreateRenderer(backend->window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!backend->renderer_) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(backend->renderer_, &info) == 0) backend->rendererName_ = info.name;
+    backend->refreshScreen();
+
+    std::string audioError;
+    backend->audio_ = std::make_unique<MixerAudio>(config.audio, audioError);
+    if (config.audio && !backend->audio_->audible())
+        SDL_Log("flagtable: no sound (%s); playing silent", audioError.c_str());
+    backend->text_ = std::make_unique<TextRenderer>(backend->renderer_, config.assetRoot / "fonts");
+    backend->painter_ = std::make_unique<ScenePainter>(backend->renderer_, *backend->text_);
+    backend->movie_ = std::make_unique<MoviePlayer>(backend->renderer_, *backend->audio_);
+    SDL_EnableScreenSaver();
+    return backend;
+}
+
+SdlBackend::~SdlBackend() {
+    movie_.reset();
+    painter_.reset();
+    text_.reset();
+    audio_.reset();
+    if (haptic_) SDL_HapticClose(haptic_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+}
+
+void SdlBackend::refreshScreen() {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w > 0 && h > 0) screen_ = {w, h};
+}
+
+double SdlBackend::nextFrameTime() {
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double seconds =
+        lastTick_ == 0 ? kFramePeriod : static_cast<double>(now - lastTick_) / SDL_GetPerformanceFrequency();
+    lastTick_ = frameStart_ = now;
+    return std::clamp(seconds, 0.0, kLongestFrame);
+}
+
+InputFrame SdlBackend::pollInput() {
+    bool began = false;
+    SDL_Event e;
+    ScreenSize window;
+    SDL_GetWindowSize(window_, &window.width, &window.height);
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: quitPending_ = true; break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        refreshScreen();
+                        SDL_GetWindowSize(window_, &window.width, &window.height);
+                        forceRedraw_ = true;
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED: minimized_ = true; break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                        minimized_ = false;
+                        forceRedraw_ = true;
+                        break;
+                    case SDL_WINDOWEVENT_EXPOSED: forceRedraw_ = true; break;
+                    default: break;
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                // Touches arrive as finger events; their mouse copies are dropped.
+                if (e.button.which == SDL_TOUCH_MOUSEID) break;
+                pointer_ = windowToPointer(static_cast<float>(e.button.x), static_cast<float>(e.button.y), window, screen_);
+                pointerDown_ = began = true;
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which != SDL_TOUCH_MOUSEID && !finger_) pointerDown_ = false;
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID || finger_) break;
+                pointer_ = windowToPointer(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y), window, screen_);
+                break;
+            case SDL_FINGERDOWN:
+                if (finger_) break;
+                finger_ = e.tfinger.fingerId;
+                pointer_ = {e.tfinger.x * screen_.width, (1 - e.tfinger.y) * screen_.height};
+                pointerDown_ = began = true;
+                break;
+            case SDL_FINGERMOTION:
+                if (finger_ == e.tfinger.fingerId)
+                    pointer_ = {e.tfinger.x * screen_.width, (1 - e.tfinger.y) * screen_.height};
+                break;
+            case SDL_FINGERUP:
+                if (finger_ == e.tfinger.fingerId) {
+                    finger_.reset();
+                    pointerDown_ = false;
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.repeat) break;
+                if (e.key.keysym.sym == SDLK_SPACE) began = true;  // where the pointer is
+                if (e.key.keysym.sym == SDLK_ESCAPE && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN))
+                    SDL_SetWindowFullscreen(window_, 0);
+                break;
+            default: break;
+        }
+    }
+    if (queuedTap_) {
+        pointer_ = *std::exchange(queuedTap_, std::nullopt);
+        began = true;
+    }
+    if (began && movie_->active()) {
+        // The tap that ends the movie goes no further.
+        if (movie_->cancellable()) movie_->stop();
+        began = false;
+        forceRedraw_ = true;
+    }
+    InputFrame frame;
+    frame.pressBegan = began;
+    frame.pressed = began || pointerDown_;
+    frame.pointer = pointer_;
+    frame.quit = quitPending_;
+    return frame;
+}
+
+void SdlBackend::waitWhileMinimized() {
+    while (minimized_ && !quitPending_) {
+        SDL_Event e;
+        if (!SDL_WaitEventTimeout(&e, 250)) continue;
+        if (e.type == SDL_QUIT) quitPending_ = true;
+        if (e.type == SDL_WINDOWEVENT &&
+            (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED ||
+             e.window.event == SDL_WINDOWEVENT_SHOWN)) {
+            minimized_ = false;
+        }
+    }
+    // The time spent minimized does not count as a frame.
+    lastTick_ = SDL_GetPerformanceCounter();
+    refreshScreen();
+    forceRedraw_ = true;
+}
+
+void SdlBackend::pace() {
+    const double elapsed =
+        static_cast<double>(SDL_GetPerformanceCounter() - frameStart_) / SDL_GetPerformanceFrequency();
+    const double left = kFramePeriod - elapsed;
+    if (left > 0.001) SDL_Delay(static_cast<Uint32>(left * 1000));
+}
+
+std::unique_ptr<AudioVoice> SdlBackend::createVoice(const std::string& clipFile) {
+    return audio_->createVoice(clipFile);
+}
+
+std::optional<ImageInfo> SdlBackend::probeImage(const std::string& file) {
+    if (const auto size = pngSize(file)) return ImageInfo{static_cast<int>(size->width), static_cast<int>(size->height)};
+    SDL_Surface* surface = IMG_Load(file.c_str());
+    if (!surface) return std::nullopt;
+    const ImageInfo info{surface->w, surface->h};
+    SDL_FreeSurface(surface);
+    return info;
+}
+
+void SdlBackend::advanceMedia(double seconds) {
+    audio_->advance(seconds);
+    movie_->advance(seconds);
+    if (shakeLeft_ > 0) {
+        shakeLeft_ = std::max(0.0, shakeLeft_ - seconds);
+        shakeTime_ += seconds;
+    }
+}
+
+Vec2 SdlBackend::shakeOffset() const {
+    if (shakeLeft_ <= 0) return {};
+    const float amplitude = kShakePixels * static_cast<float>(shakeLeft_ / kShakeSeconds);
+    const auto t = static_cast<float>(shakeTime_);
+    return {std::sin(t * 95.0f) * amplitude, std::cos(t * 71.0f) * amplitude * 0.5f};
+}
+
+void SdlBackend::render(const Runtime& runtime) {
+    if (!drawing_) return;
+    if (movie_->active()) {
+        if (forceRedraw_ || movie_->pictureNumber() != lastMoviePicture_) {
+            movie_->draw(screen_.width, screen_.height);
+            SDL_RenderPresent(renderer_);
+            lastMoviePicture_ = movie_->pictureNumber();
+            forceRedraw_ = false;
+            ++framesDrawn_;
+        } else {
+            ++framesSkipped_;
+        }
+        // The scene comes back in full when the movie ends.
+        lastSignature_ = 0;
+        return;
+    }
+    painter_->collect(runtime, screen_, shakeOffset());
+    if (!forceRedraw_ && painter_->signature() == lastSignature_) {
+        ++framesSkipped_;
+        return;
+    }
+    painter_->draw();
+    SDL_RenderPresent(renderer_);
+    lastSignature_ = painter_->signature();
+    forceRedraw_ = false;
+    ++framesDrawn_;
+}
+
+void SdlBackend::drawFrame(const Runtime& runtime) {
+    if (movie_->active()) {
+        movie_->draw(screen_.width, screen_.height);
+    } else {
+        painter_->collect(runtime, screen_, shakeOffset());
+        painter_->draw();
+    }
+}
+
+std::vector<std::uint32_t> SdlBackend::readPixels() {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(screen_.width) * screen_.height);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), screen_.width * 4) != 0)
+        pixels.clear();
+    return pixels;
+}
+
+bool SdlBackend::saveScreenshot(const Runtime& runtime, const std::filesystem::path& file, std::string& error) {
+    drawFrame(runtime);
+    std::vector<std::uint32_t> pixels = readPixels();
+    SDL_RenderPresent(renderer_);
+    if (pixels.empty()) {
+        error = SDL_GetError();
+        return false;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), screen_.width, screen_.height, 32,
+                                                              screen_.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    const bool saved = surface && IMG_SavePNG(surface, file.c_str()) == 0;
+    if (!saved) error = SDL_GetError();
+    SDL_FreeSurface(surface);
+    return saved;
+}
+
+void SdlBackend::vibrate() {
+    shakeLeft_ = kShakeSeconds;
+    shakeTime_ = 0;
+    if (!hapticTried_) {
+        hapticTried_ = true;
+        if (SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0 && SDL_NumHaptics() > 0) {
+            haptic_ = SDL_HapticOpen(0);
+            if (haptic_ && SDL_HapticRumbleInit(haptic_) != 0) {
+                SDL_HapticClose(haptic_);
+                haptic_ = nullptr;
+            }
+        }
+    }
+    if (haptic_) SDL_HapticRumblePlay(haptic_, 0.6f, 300);
+}
+
+void SdlBackend::playFullScreenMovie(const std::string& file, Color background, MovieControls controls,
+                                     MovieScaling scaling) {
+    std::filesystem::path path = file;
+    std::error_code ec;
+    for (const auto& candidate : {config_.assetRoot / "movies" / file, config_.assetRoot / file}) {
+        if (std::filesystem::is_regular_file(candidate, ec)) {
+            path = candidate;
+            break;
+        }
+    }
+    std::string error;
+    if (!movie_->start(path, background, controls, scaling, error))
+        SDL_Log("flagtable: cannot play the movie %s: %s", file.c_str(), error.c_str());
+    forceRedraw_ = true;
+}
+
+std::string SdlBackend::systemLanguage() {
+    if (language_) return *language_;
+    std::string name = "Unknown";
+    if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
+        if (locales[0].language) name = languageNameForLocale(locales[0].language);
+        SDL_free(locales);
+    }
+    return name;
+}
+
+void SdlBackend::openUrl(const std::string& url) {
+    // Only web links; SDL starts the system's opener without a shell.
+    if (!url.starts_with("https://") && !url.starts_with("http://")) return;
+    if (SDL_OpenURL(url.c_str()) != 0) SDL_Log("flagtable: cannot open %s: %s", url.c_str(), SDL_GetError());
+}
+
+void SdlBackend::setKeepScreenOn(bool keepOn) {
+    if (keepOn) {
+        SDL_DisableScreenSaver();
+    } else {
+        SDL_EnableScreenSaver();
+    }
+}
+
+bool SdlBackend::audible() const { return audio_->audible(); }
+bool SdlBackend::movieActive() const { return movie_->active(); }
+std::uint64_t SdlBackend::textsRendered() const { return text_->textsRendered(); }
+
+}  // namespace flagtable

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace flagtable {
+
+class MixerAudio;
+class MoviePlayer;
+class ScenePainter;
+class TextRenderer;
+
+struct SdlConfig {
+    ScreenSize window{1280, 720};
+    bool fullscreen = false;
+    bool hidden = false;
+    bool software = false;  // the software renderer, whatever the driver offers
+    bool vsync = true;
+    bool audio = true;
+    std::filesystem::path assetRoot;
+    std::string title = "flagtable";
+};
+
+// Pixel (x, y) from the window's top-left, in window coordinates, to the
+// runtime's pointer: pixels from the bottom-left of the drawable, at the
+// pixel's centre.
+Vec2 windowToPointer(float x, float y, ScreenSize window, ScreenSize drawable);
+
+// The desktop backend: an SDL window with a renderer, SDL_mixer sound, an
+// FFmpeg movie player and the device services. Frames whose picture would not
+// change are not drawn again.
+class SdlBackend : public Backend, public DeviceServices {
+public:
+    // Starts SDL's video; nothing (and `error`) when there is no display.
+    static std::unique_ptr<SdlBackend> create(const SdlConfig& config, std::string& error);
+    ~SdlBackend() override;
+
+    // Backend.
+    double nextFrameTime() override;
+    InputFrame pollInput() override;
+    ScreenSize screenSize() const override { return screen_; }
+    std::unique_ptr<AudioVoice> createVoice(const std::string& clipFile) override;
+    std::optional<ImageInfo> probeImage(const std::string& file) override;
+    DeviceServices& device() override { return *this; }
+    void advanceMedia(double seconds) override;
+    void render(const Runtime& runtime) override;
+
+    // Device services.
+    void vibrate() override;
+    void playFullScreenMovie(const std::string& file, Color background, MovieControls controls,
+                             MovieScaling scaling) override;
+    std::string systemLanguage() override;
+    void openUrl(const std::string& url) override;
+    void setKeepScreenOn(bool keepOn) override;
+
+    // The desktop loop.
+    bool minimized() const { return minimized_; }
+    // Waits for events while the window is minimized; the clock does not run meanwhile.
+    void waitWhileMinimized();
+    // Sleeps out the rest of the frame period.
+    void pace();
+    // A press at pixels from the bottom-left, taken by the next frame's input.
+    void queueTap(Vec2 pointer) { queuedTap_ = pointer; }
+    void setLanguageOverride(std::string language) { language_ = std::move(language); }
+    // When off, frames are not drawn at all (a screenshot draws only its own).
+    void setDrawing(bool on) { drawing_ = on; }
+    // Draws the runtime's current picture and writes it as a PNG.
+    bool saveScreenshot(const Runtime& runtime, const std::filesystem::path& file, std::string& error);
+    // The current picture's pixels, 0xAARRGGBB from the top-left row.
+    std::vector<std::uint32_t> readPixels();
+
+    bool audible() const;
+    bool movieActive() const;
+    std::uint64_t framesDrawn() const { return framesDrawn_; }
+    std::uint64_t framesSkipped() const { return framesSkipped_; }
+    std::uint64_t textsRendered() const;
+    const char* rendererName() const { return rendererName_.c_str(); }
+
+private:
+    SdlBackend() = default;
+    void refreshScreen();
+    void drawFrame(const Runtime& runtime);
+    Vec2 shakeOffset() const;
+
+    SdlConfig config_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::string rendererName_;
+    ScreenSize screen_;
+    std::unique_ptr<MixerAudio> audio_;
+    std::unique_ptr<TextRenderer> text_;
+    std::unique_ptr<ScenePainter> painter_;
+    std::unique_ptr<MoviePlayer> movie_;
+    SDL_Haptic* haptic_ = nullptr;
+    bool hapticTried_ = false;
+
+    std::uint64_t lastTick_ = 0;
+    std::uint64_t frameStart_ = 0;
+    bool minimized_ = false;
+    bool quitPending_ = false;
+    bool drawing_ = true;
+    bool forceRedraw_ = true;
+    bool pointerDown_ = false;
+    std::optional<SDL_FingerID> finger_;
+    Vec2 pointer_;
+    std::optional<Vec2> queuedTap_;
+    std::optional<std::string> language_;
+    double shakeLeft_ = 0;
+    double shakeTime_ = 0;
+    std::uint64_t lastSignature_ = 0;
+    std::uint64_t lastMoviePicture_ = 0;
+    std::uint64_t framesDrawn_ = 0;
+    std::uint64_t framesSkipped_ = 0;
+};
+
+}  // namespace flagtable
