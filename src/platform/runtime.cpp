@@ -228,12 +228,12 @@ void Runtime::deleteTree(GameObject& object) {
     };
     collect(object);
     for (Component* c : retired) {
-        std::replace(behaviours_.begin(), behaviours_.end(), static_cast<Behaviour*>(c),
-                     static_cast<Behaviour*>(nullptr));
-        std::erase(pendingStarts_, static_cast<Behaviour*>(c));
-        std::erase(animators_, static_cast<Animator*>(c));
-        std::erase(particles_, static_cast<ParticleEffect*>(c));
-        std::erase(cameras_, static_cast<Camera*>(c));
+        const auto same = [c](const Component* other) { return other == c; };
+        std::replace_if(behaviours_.begin(), behaviours_.end(), same, nullptr);
+        std::erase_if(pendingStarts_, same);
+        std::erase_if(animators_, same);
+        std::erase_if(particles_, same);
+        std::erase_if(cameras_, same);
         if (c->awoken_) c->onDestroy();
     }
     auto& siblings = object.parent_ ? object.parent_->children_ : object.scene().roots_;

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/ease_curve.h"
+#include "platform/scene_object.h"
+#include "platform/ui.h"
+
+namespace flagtable {
+
+class countrycode;
+
+// Runs the globe scene: the play clock, the counted taps, the six reveal
+// stages of a flag question, the country draw, the flag tiles and the fades
+// and camera move of the globe view.
+class cameraController : public Behaviour {
+public:
+    static constexpr float kPlayTime = 300;
+    static constexpr float kStageInterval = 10;
+
+    std::vector<GameObject*> l_Europe, l_Asia, l_Africa, l_SouthAmerica, l_NorthAmerica, l_Oceania;
+    GameObject* endPlayArrow = nullptr;
+    GameObject* ballThing = nullptr;
+    GameObject* clickThing = nullptr;
+    GameObject* eventSys = nullptr;
+    GameObject* sceneMaster = nullptr;
+    GameObject* rotateGO = nullptr;
+    GameObject* globeIcon = nullptr;
+    GameObject* flagBgGlow1 = nullptr;
+    GameObject* flagBgGlow2 = nullptr;
+    EaseCurve animCurve;
+    EaseCurve animCurveCapital;
+    TextLabel* answerIndicator = nullptr;
+    TextLabel* answer = nullptr;
+    TextLabel* play = nullptr;
+    TextLabel* digiTurn = nullptr;
+    std::vector<GameObject*> l_flagBox;
+    std::vector<GameObject*> l_flagBoxCopy;
+    float timer = kStageInterval;
+    float time = 0;
+    float bigTimer = kPlayTime;
+    float bigTime = 0;
+    bool thingsRunning = false;
+    bool miniTimer = false;
+    bool timerPause = false;
+    bool rotationBlock = false;
+    std::vector<GameObject*> l_Country;
+    std::vector<std::vector<GameObject*>*> l_List;
+    GameObject* m_flag = nullptr;
+    GameObject* m_country = nullptr;
+    GameObject* m_continent = nullptr;
+    GameObject* m_capital = nullptr;
+    bool viewContinent = false;
+    bool firstTime = true;
+    Vec3 tempVec;
+    std::int32_t clickAmount = 1;
+    std::int32_t zoomSize = 100;
+    std::int32_t lastCountry = 0;
+    std::int32_t secondLastContinent = 0;
+    std::int32_t lastContinent = 0;
+    std::int32_t tempInt = 0;
+    std::int32_t tempListInt = 0;
+    GameObject* m_soundHandler = nullptr;
+    countrycode* cCode = nullptr;
+    std::string origName;
+    RichTextLabel* text_whileSpin = nullptr;
+
+    void click();
+
+    // The reserved corner: x > 0.88 of the width and y < 0.2 of the height, from the bottom-left.
+    static bool inReservedCorner(Vec2 pointer, ScreenSize screen);
+
+    // Country draw and flag reveal.
+    void getRandomCountry();
+    void focusOnCountry();
+    void ResetBoxes();
+    Task RemoveBoxes(std::int32_t amount);
+    // The wait before the tile removal's i-th tile.
+    static float tileWait(std::int32_t i);
+
+    // Globe view animations.
+    void setAlphaValue(bool country, float to, float time);
+    Task moveCam(EaseCurve ac, float time);
+    Task fadeCountry(float fromThis, float toThat, EaseCurve ac, float time);
+    Task fadeContinent(float fromThis, float toThat, EaseCurve ac, float time);
+    Task fadecapital(float fromThis, float toThat, EaseCurve ac, float time, bool inOrOut);
+    Task AnswerFader(float fromThis, float toThat, EaseCurve ac, float time, bool inOrOut);
+    Task faderThing(GameObject* target, float fromThis, float toThat, EaseCurve ac, float time);
+    Task GlobeFader(float fromThis, float toThat, EaseCurve ac, float time, bool inOrOut);
+    void countryFade(float value);
+    void continentFade(float value);
+
+    // Language.
+    void setSpinText();
+    std::string getSavedLang() const;
+
+protected:
+    void awake() override;
+    void start() override;
+    void lateUpdate() override;
+
+private:
+    void chooseTrivia();
+    void stageOne();
+    void stageTwo();
+    void stageThree();
+    void stageFour();
+    void stageFive();
+    void stageSix();
+    void toggleInput(float seconds);
+    void fadeMusic();
+    void setTriggerOnFlag(const std::string& trigger);
+    void removeTile(int index);
+    Image* imageOf(GameObject* object) const;
+};
+
+}  // namespace flagtable

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/ui.h"
+
+namespace flagtable::shapes {
+
+// Simple filled shapes for images that are no picture, in local units around (0, 0).
+std::shared_ptr<const Mesh2D> disc(float radius, int segments = 48);
+std::shared_ptr<const Mesh2D> ring(float innerRadius, float outerRadius, int segments = 48);
+// An arrow pointing right, fitting a box of that width and height.
+std::shared_ptr<const Mesh2D> arrow(float width, float height);
+// Dots on a circle, as a spinner.
+std::shared_ptr<const Mesh2D> dotRing(float radius, float dotRadius, int dots);
+
+}  // namespace flagtable::shapes
