@@ -20,14 +20,14 @@ namespace {
 constexpr double kStampTolerance = 1e-9;
 
 class StreamOutput : public RuntimeOutput {
-public:
+  public:
     StreamOutput(std::ostream& out, bool traceOn) : out_(out), trace_(traceOn) {}
     void log(double time, std::string_view text) override { line(time, "log ", text); }
     void trace(double time, std::string_view text) override {
         if (trace_) line(time, "", text);
     }
 
-private:
+  private:
     void line(double time, std::string_view kind, std::string_view text) {
         char stamp[32];
         std::snprintf(stamp, sizeof stamp, "%.3f ", time);
@@ -42,7 +42,7 @@ struct DesktopOptions {
     bool fullscreen = false;
     std::optional<std::string> screenshot;
     std::optional<double> at;
-    bool timed = false;  // --seconds given: quit after that much game time
+    bool timed = false;     // --seconds given: quit after that much game time
     bool language = false;  // --language given: it replaces the system's
     RunnerOptions runner;
 };
@@ -167,7 +167,8 @@ int runDesktop(const std::vector<std::string>& args, const SceneTable& scenes, s
 
     StreamOutput output(out, runnerOptions.trace);
     const auto folder = runnerOptions.prefsFolder.value_or(Preferences::defaultFolder());
-    Preferences prefs(folder / Preferences::kFileName, [&](std::string_view t) { output.log(0, t); });
+    Preferences prefs(folder / Preferences::kFileName,
+                      [&](std::string_view t) { output.log(0, t); });
     applyPreferenceSettings(prefs, runnerOptions);
     RuntimeOptions runtimeOptions;
     runtimeOptions.seed = runnerOptions.seed;
@@ -178,7 +179,8 @@ int runDesktop(const std::vector<std::string>& args, const SceneTable& scenes, s
     std::size_t next = 0;
     std::size_t nextTap = 0;
     runtime.setInputHook([&] {
-        for (; next < actions.size() && actions[next].at <= runtime.clock().now() + kStampTolerance; ++next) {
+        for (; next < actions.size() && actions[next].at <= runtime.clock().now() + kStampTolerance;
+             ++next) {
             const auto kind = actions[next].kind;
             if (kind != ScriptAction::Kind::Tap && kind != ScriptAction::Kind::Dump)
                 applyScriptAction(runtime, actions[next], err);
@@ -186,27 +188,32 @@ int runDesktop(const std::vector<std::string>& args, const SceneTable& scenes, s
     });
     // A tap is queued before the frame whose time reaches it, as the headless runner does.
     const auto queueTaps = [&](double frameTime) {
-        for (; nextTap < actions.size() && actions[nextTap].at <= frameTime + kStampTolerance; ++nextTap) {
-            if (actions[nextTap].kind == ScriptAction::Kind::Tap) backend->queueTap(actions[nextTap].point);
+        for (; nextTap < actions.size() && actions[nextTap].at <= frameTime + kStampTolerance;
+             ++nextTap) {
+            if (actions[nextTap].kind == ScriptAction::Kind::Tap)
+                backend->queueTap(actions[nextTap].point);
         }
     };
 
     runtime.boot(runnerOptions.startScene);
     if (screenshot) {
         backend->setDrawing(false);
-        const auto frames = static_cast<std::uint64_t>(std::ceil(*options.at * runnerOptions.fps - 1e-9));
+        const auto frames =
+            static_cast<std::uint64_t>(std::ceil(*options.at * runnerOptions.fps - 1e-9));
         for (std::uint64_t frame = 1; frame <= frames && !runtime.quitRequested(); ++frame) {
             queueTaps(static_cast<double>(frame) / runnerOptions.fps);
             runtime.runFrame();
         }
         if (!backend->saveScreenshot(runtime, *options.screenshot, error)) {
-            err << "flagtable: cannot write the screenshot " << *options.screenshot << ": " << error << '\n';
+            err << "flagtable: cannot write the screenshot " << *options.screenshot << ": " << error
+                << '\n';
             return 1;
         }
         return 0;
     }
     while (!runtime.quitRequested()) {
-        if (options.timed && runtime.clock().now() >= runnerOptions.seconds - kStampTolerance) break;
+        if (options.timed && runtime.clock().now() >= runnerOptions.seconds - kStampTolerance)
+            break;
         queueTaps(runtime.clock().now() + 1.0 / 60);
         runtime.runFrame();
         if (backend->minimized()) {

@@ -12,7 +12,7 @@
 namespace flagtable {
 
 class MixerVoice : public AudioVoice {
-public:
+  public:
     MixerVoice(MixerAudio& audio, std::shared_ptr<const PcmClip> clip)
         : audio_(audio), clip_(std::move(clip)) {
         audio_.voices_.push_back(this);
@@ -71,7 +71,7 @@ public:
         }
     }
 
-private:
+  private:
     int mixVolume() const { return static_cast<int>(std::lround(volume_ * MIX_MAX_VOLUME)); }
 
     void halt() {
@@ -148,7 +148,9 @@ int MixerAudio::acquireChannel() {
     return channel;
 }
 
-void MixerAudio::releaseChannel(int channel) { freeChannels_.push_back(channel); }
+void MixerAudio::releaseChannel(int channel) {
+    freeChannels_.push_back(channel);
+}
 
 std::shared_ptr<const PcmClip> MixerAudio::loadClip(const std::string& file) {
     if (auto it = clips_.find(file); it != clips_.end()) {
@@ -161,7 +163,8 @@ std::shared_ptr<const PcmClip> MixerAudio::loadClip(const std::string& file) {
     if (open_) {
         if (Mix_Chunk* chunk = Mix_LoadWAV(file.c_str())) {
             clip->samples.resize(chunk->alen / sizeof(std::int16_t));
-            std::memcpy(clip->samples.data(), chunk->abuf, clip->samples.size() * sizeof(std::int16_t));
+            std::memcpy(clip->samples.data(), chunk->abuf,
+                        clip->samples.size() * sizeof(std::int16_t));
             clip->frames = clip->samples.size() / static_cast<std::size_t>(channels_);
             Mix_FreeChunk(chunk);
         }

@@ -19,7 +19,7 @@ namespace flagtable {
 // and change pitch. Without a sound device voices run silent, their play
 // heads moved by the frame time.
 class MixerAudio {
-public:
+  public:
     // Opens the mixer when asked; on failure the audio is silent and `error` says why.
     MixerAudio(bool openDevice, std::string& error);
     ~MixerAudio();
@@ -37,7 +37,7 @@ public:
     // Moves silent voices and releases the channels of voices that ended.
     void advance(double seconds);
 
-private:
+  private:
     friend class MixerVoice;
     std::shared_ptr<const PcmClip> loadClip(const std::string& file);
     int acquireChannel();

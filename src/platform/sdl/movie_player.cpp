@@ -135,7 +135,8 @@ SDL_YUV_CONVERSION_MODE conversionFor(const AVFrame& frame) {
     if (frame.color_range == AVCOL_RANGE_JPEG || frame.format == AV_PIX_FMT_YUVJ420P)
         return SDL_YUV_CONVERSION_JPEG;
     // Untagged video is BT.601, as encoders write it by default.
-    return frame.colorspace == AVCOL_SPC_BT709 ? SDL_YUV_CONVERSION_BT709 : SDL_YUV_CONVERSION_BT601;
+    return frame.colorspace == AVCOL_SPC_BT709 ? SDL_YUV_CONVERSION_BT709
+                                               : SDL_YUV_CONVERSION_BT601;
 }
 
 }  // namespace
@@ -197,9 +198,13 @@ void MoviePlayer::stop() {
     sound_.reset();
 }
 
-bool MoviePlayer::active() const { return decoder_ != nullptr; }
+bool MoviePlayer::active() const {
+    return decoder_ != nullptr;
+}
 
-bool MoviePlayer::cancellable() const { return controls_ != MovieControls::Hidden; }
+bool MoviePlayer::cancellable() const {
+    return controls_ != MovieControls::Hidden;
+}
 
 void MoviePlayer::advance(double seconds) {
     if (!decoder_) return;
@@ -221,7 +226,8 @@ bool MoviePlayer::upload() {
                                      frame->width, frame->height);
         if (!texture_) return false;
     }
-    const bool planar420 = frame->format == AV_PIX_FMT_YUV420P || frame->format == AV_PIX_FMT_YUVJ420P;
+    const bool planar420 =
+        frame->format == AV_PIX_FMT_YUV420P || frame->format == AV_PIX_FMT_YUVJ420P;
     if (!planar420) {
         Decoder& d = *decoder_;
         d.sws = sws_getCachedContext(d.sws, frame->width, frame->height,
@@ -241,13 +247,17 @@ bool MoviePlayer::upload() {
         frame = d.converted;
     }
     // The line sizes carry the decoder's padding.
-    return SDL_UpdateYUVTexture(texture_, nullptr, frame->data[0], frame->linesize[0], frame->data[1],
-                                frame->linesize[1], frame->data[2], frame->linesize[2]) == 0;
+    return SDL_UpdateYUVTexture(texture_, nullptr, frame->data[0], frame->linesize[0],
+                                frame->data[1], frame->linesize[1], frame->data[2],
+                                frame->linesize[2]) == 0;
 }
 
 void MoviePlayer::draw(int screenWidth, int screenHeight) {
-    const auto byte = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
-    SDL_SetRenderDrawColor(renderer_, byte(background_.r), byte(background_.g), byte(background_.b), 255);
+    const auto byte = [](float v) {
+        return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+    };
+    SDL_SetRenderDrawColor(renderer_, byte(background_.r), byte(background_.g), byte(background_.b),
+                           255);
     SDL_RenderClear(renderer_);
     if (!texture_) return;
     int w = 0, h = 0;
@@ -256,9 +266,9 @@ void MoviePlayer::draw(int screenWidth, int screenHeight) {
     float dw = sw, dh = sh;
     if (scaling_ != MovieScaling::Fill && w > 0 && h > 0) {
         const float fit = std::min(sw / w, sh / h), fill = std::max(sw / w, sh / h);
-        const float s = scaling_ == MovieScaling::AspectFit ? fit
+        const float s = scaling_ == MovieScaling::AspectFit    ? fit
                         : scaling_ == MovieScaling::AspectFill ? fill
-                                                                : 1.0f;
+                                                               : 1.0f;
         dw = w * s;
         dh = h * s;
     }

@@ -17,7 +17,7 @@ class MixerAudio;
 // (if any) decoded up front and played on a mixer voice. The movie clock is
 // moved by the frame time, so a fixed frame time gives exact frames.
 class MoviePlayer {
-public:
+  public:
     MoviePlayer(SDL_Renderer* renderer, MixerAudio& audio);
     ~MoviePlayer();
     MoviePlayer(const MoviePlayer&) = delete;
@@ -35,7 +35,7 @@ public:
     std::uint64_t pictureNumber() const { return pictures_; }
     double clock() const { return clock_; }
 
-private:
+  private:
     struct Decoder;
     bool upload();
     SDL_Renderer* renderer_;

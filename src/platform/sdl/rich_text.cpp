@@ -11,7 +11,9 @@ std::optional<Color> parseHexColor(std::string_view hex) {
     auto [end, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), value, 16);
     if (ec != std::errc() || end != hex.data() + hex.size()) return std::nullopt;
     if (hex.size() == 6) value = (value << 8) | 0xffu;
-    const auto channel = [&](int shift) { return static_cast<float>((value >> shift) & 0xffu) / 255.0f; };
+    const auto channel = [&](int shift) {
+        return static_cast<float>((value >> shift) & 0xffu) / 255.0f;
+    };
     return Color{channel(24), channel(16), channel(8), channel(0)};
 }
 

@@ -16,7 +16,9 @@ void SampleCursor::stop() {
     position_ = 0;
 }
 
-void SampleCursor::setPitch(float pitch) { step_ = std::abs(static_cast<double>(pitch)); }
+void SampleCursor::setPitch(float pitch) {
+    step_ = std::abs(static_cast<double>(pitch));
+}
 
 double SampleCursor::positionSeconds(const PcmClip& clip) const {
     return clip.rate > 0 ? position_ / clip.rate : 0.0;

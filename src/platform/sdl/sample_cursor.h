@@ -19,7 +19,7 @@ struct PcmClip {
 // A play head over a clip: start anywhere, loop back to the start, and step
 // through it faster or slower for pitch (linear interpolation).
 class SampleCursor {
-public:
+  public:
     void start(const PcmClip& clip, double fromSeconds);
     void stop();
     void setLoop(bool loop) { loop_ = loop; }
@@ -31,7 +31,7 @@ public:
     // moves the play head; with `out` null it only moves.
     void render(const PcmClip& clip, std::int16_t* out, std::size_t frames);
 
-private:
+  private:
     double position_ = 0;  // in frames
     double step_ = 1;
     bool loop_ = false;

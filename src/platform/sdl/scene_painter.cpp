@@ -17,7 +17,7 @@ namespace {
 
 // FNV-1a over the bytes of what is drawn.
 class Hasher {
-public:
+  public:
     explicit Hasher(std::uint64_t seed = 0xcbf29ce484222325ull) : value_(seed) {}
     void bytes(const void* data, std::size_t size) {
         const auto* p = static_cast<const unsigned char*>(data);
@@ -36,15 +36,20 @@ public:
     void add(const Vec2& v) { add(std::array<float, 2>{v.x, v.y}); }
     std::uint64_t value() const { return value_; }
 
-private:
+  private:
     std::uint64_t value_;
 };
 
-Uint8 byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
-SDL_Color sdlColor(const Color& c) { return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)}; }
+Uint8 byte(float v) {
+    return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+SDL_Color sdlColor(const Color& c) {
+    return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+}
 
 Color mix(const Color& a, const Color& b, float t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+            a.a + (b.a - a.a) * t};
 }
 
 // A repeatable spread for particle i, in [0, 1).
@@ -92,15 +97,18 @@ void ScenePainter::collect(const Runtime& runtime, ScreenSize screen, Vec2 offse
     });
     std::vector<const GameObject*> canvases;
     for (const GameObject* root : roots) visit(*root, worldToScreen, 1, true, &canvases);
-    std::stable_sort(canvases.begin(), canvases.end(), [](const GameObject* a, const GameObject* b) {
-        return a->getComponent<Canvas>()->sortingOrder < b->getComponent<Canvas>()->sortingOrder;
-    });
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const GameObject* a, const GameObject* b) {
+                         return a->getComponent<Canvas>()->sortingOrder <
+                                b->getComponent<Canvas>()->sortingOrder;
+                     });
     for (const GameObject* canvas : canvases) {
         float alpha = 1;
         for (const GameObject* o = canvas->parent(); o; o = o->parent()) {
             if (const auto* g = o->getComponent<UIGroup>(); g && g->enabled()) alpha *= g->alpha;
         }
-        visit(*canvas, shift_ * canvas->getComponent<Canvas>()->toScreen(screen), alpha, false, nullptr);
+        visit(*canvas, shift_ * canvas->getComponent<Canvas>()->toScreen(screen), alpha, false,
+              nullptr);
     }
 }
 
@@ -111,7 +119,8 @@ void ScenePainter::visit(const GameObject& object, const Affine2D& root, float a
         if (canvas->enabled()) canvases->push_back(&object);
         return;
     }
-    if (const auto* group = object.getComponent<UIGroup>(); group && group->enabled()) alpha *= group->alpha;
+    if (const auto* group = object.getComponent<UIGroup>(); group && group->enabled())
+        alpha *= group->alpha;
     if (!world || worldVisible_) {
         const Affine2D m = root * object.matrixToRoot();
         const Vec2 size = object.rectSize();
@@ -123,14 +132,17 @@ void ScenePainter::visit(const GameObject& object, const Affine2D& root, float a
             if (const auto* image = dynamic_cast<const Image*>(component.get())) {
                 const Color c = image->color.withAlpha(image->color.a * alpha);
                 if (c.a <= 0) continue;
-                add({image->mesh ? Kind::Mesh : Kind::Quad, m, min, max, c, image, nullptr, nullptr});
+                add({image->mesh ? Kind::Mesh : Kind::Quad, m, min, max, c, image, nullptr,
+                     nullptr});
             } else if (const auto* label = dynamic_cast<const TextLabel*>(component.get())) {
                 const Color c = label->color.withAlpha(label->color.a * alpha);
                 if (c.a <= 0 || label->text.empty()) continue;
                 add({Kind::Text, m, min, max, c, nullptr, label, nullptr});
-            } else if (const auto* particles = dynamic_cast<const ParticleEffect*>(component.get())) {
+            } else if (const auto* particles =
+                           dynamic_cast<const ParticleEffect*>(component.get())) {
                 if (!particles->playing() || alpha <= 0) continue;
-                add({Kind::Particles, m, min, max, Color{1, 1, 1, alpha}, nullptr, nullptr, particles});
+                add({Kind::Particles, m, min, max, Color{1, 1, 1, alpha}, nullptr, nullptr,
+                     particles});
             }
         }
     }
@@ -189,10 +201,18 @@ void ScenePainter::draw() {
     SDL_RenderClear(renderer_);
     for (const Item& item : items_) {
         switch (item.kind) {
-            case Kind::Quad: drawQuad(item); break;
-            case Kind::Mesh: drawMesh(item); break;
-            case Kind::Text: drawText(item); break;
-            case Kind::Particles: drawParticles(item); break;
+            case Kind::Quad:
+                drawQuad(item);
+                break;
+            case Kind::Mesh:
+                drawMesh(item);
+                break;
+            case Kind::Text:
+                drawText(item);
+                break;
+            case Kind::Particles:
+                drawParticles(item);
+                break;
         }
     }
     text_.endFrame();
@@ -225,7 +245,8 @@ void ScenePainter::drawQuad(const Item& item) {
         if (!t) return;
         if (item.image->preserveAspect && sprite->width > 0 && sprite->height > 0) {
             const float w = max.x - min.x, h = max.y - min.y;
-            const float aspect = static_cast<float>(sprite->width) / static_cast<float>(sprite->height);
+            const float aspect =
+                static_cast<float>(sprite->width) / static_cast<float>(sprite->height);
             const float fw = std::min(w, h * aspect), fh = std::min(h, w / aspect);
             const Vec2 centre{(min.x + max.x) / 2, (min.y + max.y) / 2};
             min = {centre.x - fw / 2, centre.y - fh / 2};
@@ -241,15 +262,16 @@ void ScenePainter::drawMesh(const Item& item) {
     const SDL_Color color = sdlColor(item.color);
     std::vector<SDL_Vertex> vertices;
     vertices.reserve(mesh.vertices.size());
-    for (const Vec2& p : mesh.vertices) vertices.push_back(vertex(item.toScreen, p, screen_.height, color, {0, 0}));
+    for (const Vec2& p : mesh.vertices)
+        vertices.push_back(vertex(item.toScreen, p, screen_.height, color, {0, 0}));
     std::vector<int> indices;
     indices.reserve(mesh.indices.size());
     for (std::uint32_t i : mesh.indices) {
         if (i >= mesh.vertices.size()) return;
         indices.push_back(static_cast<int>(i));
     }
-    SDL_RenderGeometry(renderer_, nullptr, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                       static_cast<int>(indices.size()));
+    SDL_RenderGeometry(renderer_, nullptr, vertices.data(), static_cast<int>(vertices.size()),
+                       indices.data(), static_cast<int>(indices.size()));
 }
 
 void ScenePainter::drawText(const Item& item) {
@@ -268,13 +290,14 @@ void ScenePainter::drawText(const Item& item) {
     const TextTexture* text = text_.get(request);
     if (!text) return;
     // The text block in local units, placed by the alignment and centred upright.
-    const float w = static_cast<float>(text->width) / scale, h = static_cast<float>(text->height) / scale;
+    const float w = static_cast<float>(text->width) / scale,
+                h = static_cast<float>(text->height) / scale;
     const float left = label.align == TextAlign::Left    ? item.min.x
                        : label.align == TextAlign::Right ? item.max.x - w
                                                          : (item.min.x + item.max.x - w) / 2;
     const float bottom = (item.min.y + item.max.y - h) / 2;
-    drawRect(renderer_, text->texture, item.toScreen, {left, bottom}, {left + w, bottom + h}, screen_.height,
-             sdlColor(item.color));
+    drawRect(renderer_, text->texture, item.toScreen, {left, bottom}, {left + w, bottom + h},
+             screen_.height, sdlColor(item.color));
 }
 
 void ScenePainter::drawParticles(const Item& item) {
@@ -292,13 +315,14 @@ void ScenePainter::drawParticles(const Item& item) {
         const float travel = p.speed * (0.35f + 0.65f * spread(i)) * p.elapsed() * (1 - 0.5f * t);
         const Vec2 at{std::cos(angle) * travel, std::sin(angle) * travel};
         const int first = static_cast<int>(vertices.size());
-        for (const Vec2 corner : {Vec2{-half, half}, Vec2{half, half}, Vec2{half, -half}, Vec2{-half, -half}})
+        for (const Vec2 corner :
+             {Vec2{-half, half}, Vec2{half, half}, Vec2{half, -half}, Vec2{-half, -half}})
             vertices.push_back(vertex(item.toScreen, at + corner, screen_.height, color, {0, 0}));
         for (int k : {0, 1, 2, 0, 2, 3}) indices.push_back(first + k);
     }
     if (vertices.empty()) return;
-    SDL_RenderGeometry(renderer_, nullptr, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                       static_cast<int>(indices.size()));
+    SDL_RenderGeometry(renderer_, nullptr, vertices.data(), static_cast<int>(vertices.size()),
+                       indices.data(), static_cast<int>(indices.size()));
 }
 
 }  // namespace flagtable

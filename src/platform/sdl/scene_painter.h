@@ -21,7 +21,7 @@ class TextRenderer;
 // through the main camera, then each canvas by sorting order) and draws it.
 // The list's signature tells whether the picture would change at all.
 class ScenePainter {
-public:
+  public:
     ScenePainter(SDL_Renderer* renderer, TextRenderer& text);
     ~ScenePainter();
     ScenePainter(const ScenePainter&) = delete;
@@ -35,7 +35,7 @@ public:
     void draw();
     std::size_t texturesLoaded() const { return textures_.size(); }
 
-private:
+  private:
     enum class Kind { Quad, Mesh, Text, Particles };
     struct Item {
         Kind kind;

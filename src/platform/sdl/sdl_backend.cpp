@@ -43,15 +43,19 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const SdlConfig& config, std::str
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    backend->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        config.window.width, config.window.height, flags);
+    backend->window_ =
+        SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         config.window.width, config.window.height, flags);
     if (!backend->window_) {
         error = SDL_GetError();
         return nullptr;
     }
     const Uint32 vsync = config.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-    if (!config.software) backend->renderer_ = SDL_CreateRenderer(backend->window_, -1, SDL_RENDERER_ACCELERATED | vsync);
-    if (!backend->renderer_) backend->renderer_ = SDL_CreateRenderer(backend->window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!config.software)
+        backend->renderer_ =
+            SDL_CreateRenderer(backend->window_, -1, SDL_RENDERER_ACCELERATED | vsync);
+    if (!backend->renderer_)
+        backend->renderer_ = SDL_CreateRenderer(backend->window_, -1, SDL_RENDERER_SOFTWARE);
     if (!backend->renderer_) {
         error = SDL_GetError();
         return nullptr;
@@ -90,7 +94,8 @@ void SdlBackend::refreshScreen() {
 double SdlBackend::nextFrameTime() {
     const Uint64 now = SDL_GetPerformanceCounter();
     const double seconds =
-        lastTick_ == 0 ? kFramePeriod : static_cast<double>(now - lastTick_) / SDL_GetPerformanceFrequency();
+        lastTick_ == 0 ? kFramePeriod
+                       : static_cast<double>(now - lastTick_) / SDL_GetPerformanceFrequency();
     lastTick_ = frameStart_ = now;
     return std::clamp(seconds, 0.0, kLongestFrame);
 }
@@ -102,7 +107,9 @@ InputFrame SdlBackend::pollInput() {
     SDL_GetWindowSize(window_, &window.width, &window.height);
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: quitPending_ = true; break;
+            case SDL_QUIT:
+                quitPending_ = true;
+                break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -110,21 +117,27 @@ InputFrame SdlBackend::pollInput() {
                         SDL_GetWindowSize(window_, &window.width, &window.height);
                         forceRedraw_ = true;
                         break;
-                    case SDL_WINDOWEVENT_MINIMIZED: minimized_ = true; break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        minimized_ = true;
+                        break;
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_MAXIMIZED:
                     case SDL_WINDOWEVENT_SHOWN:
                         minimized_ = false;
                         forceRedraw_ = true;
                         break;
-                    case SDL_WINDOWEVENT_EXPOSED: forceRedraw_ = true; break;
-                    default: break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        forceRedraw_ = true;
+                        break;
+                    default:
+                        break;
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 // Touches arrive as finger events; their mouse copies are dropped.
                 if (e.button.which == SDL_TOUCH_MOUSEID) break;
-                pointer_ = windowToPointer(static_cast<float>(e.button.x), static_cast<float>(e.button.y), window, screen_);
+                pointer_ = windowToPointer(static_cast<float>(e.button.x),
+                                           static_cast<float>(e.button.y), window, screen_);
                 pointerDown_ = began = true;
                 break;
             case SDL_MOUSEBUTTONUP:
@@ -132,7 +145,8 @@ InputFrame SdlBackend::pollInput() {
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID || finger_) break;
-                pointer_ = windowToPointer(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y), window, screen_);
+                pointer_ = windowToPointer(static_cast<float>(e.motion.x),
+                                           static_cast<float>(e.motion.y), window, screen_);
                 break;
             case SDL_FINGERDOWN:
                 if (finger_) break;
@@ -153,10 +167,12 @@ InputFrame SdlBackend::pollInput() {
             case SDL_KEYDOWN:
                 if (e.key.repeat) break;
                 if (e.key.keysym.sym == SDLK_SPACE) began = true;  // where the pointer is
-                if (e.key.keysym.sym == SDLK_ESCAPE && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN))
+                if (e.key.keysym.sym == SDLK_ESCAPE &&
+                    (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN))
                     SDL_SetWindowFullscreen(window_, 0);
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     if (queuedTap_) {
@@ -182,9 +198,9 @@ void SdlBackend::waitWhileMinimized() {
         SDL_Event e;
         if (!SDL_WaitEventTimeout(&e, 250)) continue;
         if (e.type == SDL_QUIT) quitPending_ = true;
-        if (e.type == SDL_WINDOWEVENT &&
-            (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED ||
-             e.window.event == SDL_WINDOWEVENT_SHOWN)) {
+        if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                                          e.window.event == SDL_WINDOWEVENT_MAXIMIZED ||
+                                          e.window.event == SDL_WINDOWEVENT_SHOWN)) {
             minimized_ = false;
         }
     }
@@ -195,8 +211,8 @@ void SdlBackend::waitWhileMinimized() {
 }
 
 void SdlBackend::pace() {
-    const double elapsed =
-        static_cast<double>(SDL_GetPerformanceCounter() - frameStart_) / SDL_GetPerformanceFrequency();
+    const double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - frameStart_) /
+                           SDL_GetPerformanceFrequency();
     const double left = kFramePeriod - elapsed;
     if (left > 0.001) SDL_Delay(static_cast<Uint32>(left * 1000));
 }
@@ -206,7 +222,8 @@ std::unique_ptr<AudioVoice> SdlBackend::createVoice(const std::string& clipFile)
 }
 
 std::optional<ImageInfo> SdlBackend::probeImage(const std::string& file) {
-    if (const auto size = pngSize(file)) return ImageInfo{static_cast<int>(size->width), static_cast<int>(size->height)};
+    if (const auto size = pngSize(file))
+        return ImageInfo{static_cast<int>(size->width), static_cast<int>(size->height)};
     SDL_Surface* surface = IMG_Load(file.c_str());
     if (!surface) return std::nullopt;
     const ImageInfo info{surface->w, surface->h};
@@ -269,12 +286,19 @@ void SdlBackend::drawFrame(const Runtime& runtime) {
 
 std::vector<std::uint32_t> SdlBackend::readPixels() {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(screen_.width) * screen_.height);
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), screen_.width * 4) != 0)
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                             screen_.width * 4) != 0)
         pixels.clear();
     return pixels;
 }
 
-bool SdlBackend::saveScreenshot(const Runtime& runtime, const std::filesystem::path& file, std::string& error) {
+std::vector<std::uint32_t> SdlBackend::capture(const Runtime& runtime) {
+    drawFrame(runtime);
+    return readPixels();
+}
+
+bool SdlBackend::saveScreenshot(const Runtime& runtime, const std::filesystem::path& file,
+                                std::string& error) {
     drawFrame(runtime);
     std::vector<std::uint32_t> pixels = readPixels();
     SDL_RenderPresent(renderer_);
@@ -282,8 +306,9 @@ bool SdlBackend::saveScreenshot(const Runtime& runtime, const std::filesystem::p
         error = SDL_GetError();
         return false;
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), screen_.width, screen_.height, 32,
-                                                              screen_.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), screen_.width, screen_.height, 32,
+                                           screen_.width * 4, SDL_PIXELFORMAT_ARGB8888);
     const bool saved = surface && IMG_SavePNG(surface, file.c_str()) == 0;
     if (!saved) error = SDL_GetError();
     SDL_FreeSurface(surface);
@@ -306,8 +331,8 @@ void SdlBackend::vibrate() {
     if (haptic_) SDL_HapticRumblePlay(haptic_, 0.6f, 300);
 }
 
-void SdlBackend::playFullScreenMovie(const std::string& file, Color background, MovieControls controls,
-                                     MovieScaling scaling) {
+void SdlBackend::playFullScreenMovie(const std::string& file, Color background,
+                                     MovieControls controls, MovieScaling scaling) {
     std::filesystem::path path = file;
     std::error_code ec;
     for (const auto& candidate : {config_.assetRoot / "movies" / file, config_.assetRoot / file}) {
@@ -335,7 +360,8 @@ std::string SdlBackend::systemLanguage() {
 void SdlBackend::openUrl(const std::string& url) {
     // Only web links; SDL starts the system's opener without a shell.
     if (!url.starts_with("https://") && !url.starts_with("http://")) return;
-    if (SDL_OpenURL(url.c_str()) != 0) SDL_Log("flagtable: cannot open %s: %s", url.c_str(), SDL_GetError());
+    if (SDL_OpenURL(url.c_str()) != 0)
+        SDL_Log("flagtable: cannot open %s: %s", url.c_str(), SDL_GetError());
 }
 
 void SdlBackend::setKeepScreenOn(bool keepOn) {
@@ -346,8 +372,14 @@ void SdlBackend::setKeepScreenOn(bool keepOn) {
     }
 }
 
-bool SdlBackend::audible() const { return audio_->audible(); }
-bool SdlBackend::movieActive() const { return movie_->active(); }
-std::uint64_t SdlBackend::textsRendered() const { return text_->textsRendered(); }
+bool SdlBackend::audible() const {
+    return audio_->audible();
+}
+bool SdlBackend::movieActive() const {
+    return movie_->active();
+}
+std::uint64_t SdlBackend::textsRendered() const {
+    return text_->textsRendered();
+}
 
 }  // namespace flagtable

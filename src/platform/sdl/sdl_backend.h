@@ -38,7 +38,7 @@ Vec2 windowToPointer(float x, float y, ScreenSize window, ScreenSize drawable);
 // FFmpeg movie player and the device services. Frames whose picture would not
 // change are not drawn again.
 class SdlBackend : public Backend, public DeviceServices {
-public:
+  public:
     // Starts SDL's video; nothing (and `error`) when there is no display.
     static std::unique_ptr<SdlBackend> create(const SdlConfig& config, std::string& error);
     ~SdlBackend() override;
@@ -73,9 +73,11 @@ public:
     // When off, frames are not drawn at all (a screenshot draws only its own).
     void setDrawing(bool on) { drawing_ = on; }
     // Draws the runtime's current picture and writes it as a PNG.
-    bool saveScreenshot(const Runtime& runtime, const std::filesystem::path& file, std::string& error);
-    // The current picture's pixels, 0xAARRGGBB from the top-left row.
-    std::vector<std::uint32_t> readPixels();
+    bool saveScreenshot(const Runtime& runtime, const std::filesystem::path& file,
+                        std::string& error);
+    // Draws the runtime's current picture and returns its pixels, 0xAARRGGBB
+    // row by row from the top-left.
+    std::vector<std::uint32_t> capture(const Runtime& runtime);
 
     bool audible() const;
     bool movieActive() const;
@@ -84,11 +86,12 @@ public:
     std::uint64_t textsRendered() const;
     const char* rendererName() const { return rendererName_.c_str(); }
 
-private:
+  private:
     SdlBackend() = default;
     void refreshScreen();
     void drawFrame(const Runtime& runtime);
     Vec2 shakeOffset() const;
+    std::vector<std::uint32_t> readPixels();
 
     SdlConfig config_;
     SDL_Window* window_ = nullptr;

@@ -94,8 +94,9 @@ const TextTexture* TextRenderer::get(const TextRequest& request) {
     if (request.text.empty()) return nullptr;
     std::string key = request.text;
     key += '\0';
-    key += std::to_string(request.pixelSize) + (request.bold ? "b" : "r") + (request.rich ? "R" : "P") +
-           std::to_string(static_cast<int>(request.align)) + "w" + std::to_string(request.wrapWidth);
+    key += std::to_string(request.pixelSize) + (request.bold ? "b" : "r") +
+           (request.rich ? "R" : "P") + std::to_string(static_cast<int>(request.align)) + "w" +
+           std::to_string(request.wrapWidth);
     auto it = cache_.find(key);
     if (it == cache_.end()) it = cache_.emplace(std::move(key), Entry{render(request), 0}).first;
     it->second.lastUsed = frame_;
@@ -117,12 +118,14 @@ void TextRenderer::endFrame() {
 TextTexture TextRenderer::render(const TextRequest& request) {
     ++rendered_;
     const int px = std::clamp(request.pixelSize, 1, 512);
-    const std::vector<TextSpan> spans = request.rich
-                                            ? parseRichText(request.text, request.bold)
-                                            : std::vector<TextSpan>{{request.text, request.bold, {}}};
+    const std::vector<TextSpan> spans =
+        request.rich ? parseRichText(request.text, request.bold)
+                     : std::vector<TextSpan>{{request.text, request.bold, {}}};
     TTF_Font* regular = font(px, false);
     if (!regular) return {};
-    const auto fontOf = [&](std::size_t span) { return spans[span].bold ? font(px, true) : regular; };
+    const auto fontOf = [&](std::size_t span) {
+        return spans[span].bold ? font(px, true) : regular;
+    };
 
     // Greedy wrapping: a word moves to the next line when it would cross the width.
     std::vector<Line> lines(1);
@@ -137,7 +140,8 @@ TextTexture TextRenderer::render(const TextRequest& request) {
         const int full = measure(f, word.text);
         const int visible = measure(f, withoutTrailingSpaces(word.text));
         Line* line = &lines.back();
-        if (request.wrapWidth > 0 && !line->segments.empty() && lineWidth + visible > request.wrapWidth) {
+        if (request.wrapWidth > 0 && !line->segments.empty() &&
+            lineWidth + visible > request.wrapWidth) {
             line = &lines.emplace_back();
             lineWidth = 0;
         }
@@ -154,7 +158,8 @@ TextTexture TextRenderer::render(const TextRequest& request) {
     int width = 1;
     for (const Line& line : lines) width = std::max(width, line.width);
     const int height = std::max(1, lineSkip * static_cast<int>(lines.size()));
-    SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* canvas =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!canvas) return {};
     SDL_FillRect(canvas, nullptr, 0);
     for (std::size_t l = 0; l < lines.size(); ++l) {
@@ -165,9 +170,12 @@ TextTexture TextRenderer::render(const TextRequest& request) {
         for (const Segment& segment : line.segments) {
             const TextSpan& span = spans[segment.span];
             const Color c = span.color.value_or(Color{});
-            const auto byte = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
-            SDL_Surface* glyphs = TTF_RenderUTF8_Blended(fontOf(segment.span), segment.text.c_str(),
-                                                         SDL_Color{byte(c.r), byte(c.g), byte(c.b), byte(c.a)});
+            const auto byte = [](float v) {
+                return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f);
+            };
+            SDL_Surface* glyphs =
+                TTF_RenderUTF8_Blended(fontOf(segment.span), segment.text.c_str(),
+                                       SDL_Color{byte(c.r), byte(c.g), byte(c.b), byte(c.a)});
             if (!glyphs) continue;
             // Copied, not blended: blending onto the clear canvas would darken the edges.
             SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_NONE);

@@ -35,7 +35,7 @@ struct TextTexture {
 // shapes them: unchanged text is never drawn again. Texts that no drawn frame
 // has used for a while are let go.
 class TextRenderer {
-public:
+  public:
     TextRenderer(SDL_Renderer* renderer, std::filesystem::path fontFolder);
     ~TextRenderer();
     TextRenderer(const TextRenderer&) = delete;
@@ -47,7 +47,7 @@ public:
     std::uint64_t textsRendered() const { return rendered_; }
     std::size_t cachedTexts() const { return cache_.size(); }
 
-private:
+  private:
     struct Entry {
         TextTexture text;
         std::uint64_t lastUsed = 0;

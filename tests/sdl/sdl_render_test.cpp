@@ -1,0 +1,283 @@
+#if FLAGTABLE_HAS_SDL
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <filesystem>
+
+#include "platform/camera.h"
+#include "platform/particle_effect.h"
+#include "platform/ui.h"
+#include "sdl/sdl_test_support.h"
+
+namespace flagtable {
+namespace {
+
+using testing::SdlScene;
+
+constexpr Color kBackground{0, 0, 0.2f, 1};
+
+GameObject& addImage(GameObject& parent, const std::string& name, Vec2 at, Vec2 size, Color color) {
+    GameObject& o = parent.createChild(name);
+    o.setLocalPosition({at.x, at.y, 0});
+    o.rect().sizeDelta = size;
+    o.addComponent<Image>().color = color;
+    return o;
+}
+
+// 320x180 pixels: the camera shows one world unit per pixel and the canvas
+// lays out one unit per pixel, both centred on the screen.
+void buildScene(Scene& s, int* clicks) {
+    GameObject& camera = s.createRoot("Main Camera");
+    camera.setTag(std::string(kMainCameraTag));
+    camera.setLocalPosition({0, 0, -10});
+    auto& cam = camera.addComponent<Camera>();
+    cam.orthographicSize = 90;
+    cam.background = kBackground;
+
+    GameObject& land = s.createRoot("land");
+    land.setLocalPosition({-130, 0, 0});
+    auto& shape = land.addComponent<Image>();
+    shape.color = {1, 0, 0, 1};
+    auto mesh = std::make_shared<Mesh2D>();
+    mesh->vertices = {{-20, -20}, {20, -20}, {-20, 20}};
+    mesh->indices = {0, 1, 2};
+    shape.mesh = mesh;
+
+    GameObject& canvas = s.createRoot("Canvas");
+    canvas.addComponent<Canvas>().referenceResolution = {320, 180};
+    s.createRoot("EventSystem").addComponent<EventSystem>();
+    addImage(canvas, "green", {60, 40}, {40, 20}, {0, 1, 0, 1}).addComponent<Button>().onClick =
+        [clicks] { ++*clicks; };
+    GameObject& group = canvas.createChild("group");
+    group.setLocalPosition({-40, -50, 0});
+    group.rect().sizeDelta = {30, 30};
+    group.addComponent<UIGroup>().alpha = 0.5f;
+    addImage(group, "white", {0, 0}, {30, 30}, {1, 1, 1, 1});
+    addImage(canvas, "bar", {120, -40}, {80, 10}, {1, 1, 0, 1}).setLocalRotationZ(90);
+    addImage(canvas, "hidden", {0, 60}, {20, 20}, {1, 0, 0, 1}).setActive(false);
+    addImage(canvas, "disabled", {0, -70}, {20, 20}, {1, 0, 0, 1})
+        .getComponent<Image>()
+        ->setEnabled(false);
+}
+
+struct SdlRender : ::testing::Test {
+    SdlScene scene;
+    int clicks = 0;
+};
+
+TEST_F(SdlRender, DrawsWorldMeshesAndUiWhereTheLayoutPutsThem) {
+    START_OR_SKIP(scene, [this](Scene& s) { buildScene(s, &clicks); });
+    GameObject* canvas = scene.runtime->find("Canvas");
+    auto& flag = addImage(*canvas, "flag", {-120, 40}, {64, 48}, {1, 1, 1, 1});
+    flag.getComponent<Image>()->sprite =
+        scene.runtime->resources().loadSprite("Textures/flags/Finland");
+    ASSERT_NE(flag.getComponent<Image>()->sprite, nullptr);
+    scene.frames(1);
+    scene.capture();
+    ASSERT_FALSE(scene.pixels.empty());
+
+    struct Case {
+        const char* what;
+        int x, y;
+        int r, g, b;
+    };
+    const Case cases[] = {
+        {"background", 5, 5, 0, 0, 51},
+        {"mesh triangle inside", 20, 80, 255, 0, 0},
+        {"mesh triangle, beyond its slanted edge", 40, 100, 0, 0, 51},
+        {"image", 220, 130, 0, 255, 0},
+        {"image edge not overdrawn", 245, 130, 0, 0, 51},
+        {"group alpha halves the white", 120, 40, 128, 128, 153},
+        {"rotated bar, along its turned length", 280, 80, 255, 255, 0},
+        {"rotated bar, where it would lie unturned", 310, 50, 0, 0, 51},
+        {"inactive object", 160, 150, 0, 0, 51},
+        {"disabled image", 160, 20, 0, 0, 51},
+        {"flag sprite: white field", 68, 150, 255, 255, 255},
+    };
+    for (const Case& c : cases) {
+        const auto p = scene.at(c.x, c.y);
+        EXPECT_NEAR(p.r, c.r, 3) << c.what;
+        EXPECT_NEAR(p.g, c.g, 3) << c.what;
+        EXPECT_NEAR(p.b, c.b, 3) << c.what;
+    }
+    // The cross of the flag runs across its middle row: blue.
+    const auto cross = scene.at(68, 130);
+    EXPECT_LT(cross.r, 80);
+    EXPECT_GT(cross.b, 100);
+}
+
+TEST_F(SdlRender, AMousePressHitsTheControlUnderItCountedFromTheBottom) {
+    START_OR_SKIP(scene, [this](Scene& s) { buildScene(s, &clicks); });
+    const auto press = [&](int x, int yFromTop) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = SDL_PRESSED;
+        e.button.x = x;
+        e.button.y = yFromTop;
+        SDL_PushEvent(&e);
+        e.type = SDL_MOUSEBUTTONUP;
+        e.button.state = SDL_RELEASED;
+        scene.frames(1);
+        SDL_PushEvent(&e);
+        scene.frames(1);
+        return scene.runtime->input().pointer();
+    };
+    // The green button spans 200..240 across and 120..140 up from the bottom.
+    const Vec2 pointer = press(220, 50);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_NEAR(pointer.x, 220.5f, 0.01f);
+    EXPECT_NEAR(pointer.y, 129.5f, 0.01f);
+    // The same spot from the top would be a miss.
+    press(220, 130);
+    EXPECT_EQ(clicks, 1);
+    // The headless tap at the mapped pointer presses the same control.
+    Selectable* hit = scene.runtime->tap(windowToPointer(220, 50, {320, 180}, {320, 180}));
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->gameObject().name(), "green");
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST(SdlPointer, WindowPointsMapToDrawablePixelsFromTheBottomLeft) {
+    struct Case {
+        float x, y;
+        ScreenSize window, drawable;
+        Vec2 expected;
+    };
+    const Case cases[] = {
+        {0, 0, {320, 180}, {320, 180}, {0.5f, 179.5f}},
+        {319, 179, {320, 180}, {320, 180}, {319.5f, 0.5f}},
+        // A high-density screen: two pixels per window point.
+        {10, 20, {640, 360}, {1280, 720}, {21, 679}},
+    };
+    for (const Case& c : cases) {
+        const Vec2 p = windowToPointer(c.x, c.y, c.window, c.drawable);
+        EXPECT_FLOAT_EQ(p.x, c.expected.x);
+        EXPECT_FLOAT_EQ(p.y, c.expected.y);
+    }
+}
+
+TEST_F(SdlRender, UnchangedFramesAreNotDrawnAgain) {
+    START_OR_SKIP(scene, [this](Scene& s) { buildScene(s, &clicks); });
+    scene.frames(5);
+    EXPECT_EQ(scene.backend->framesDrawn(), 1u);
+    EXPECT_EQ(scene.backend->framesSkipped(), 4u);
+
+    GameObject* green = scene.runtime->find("green");
+    GameObject* bar = scene.runtime->find("bar");
+    const std::function<void()> changes[] = {
+        [&] { green->getComponent<Image>()->color.a = 0.5f; },
+        [&] {
+            green->setLocalPosition({61, 40, 0});
+        },
+        [&] { bar->rotateZ(1); },
+        [&] { scene.runtime->find("group")->getComponent<UIGroup>()->alpha = 0.25f; },
+        [&] { scene.runtime->find("Main Camera")->getComponent<Camera>()->orthographicSize = 80; },
+        [&] {
+            scene.runtime->find("Canvas")->createChild("new").addComponent<TextLabel>().text = "x";
+        },
+        [&] { green->setActive(false); },
+    };
+    std::uint64_t drawn = 1;
+    for (const auto& change : changes) {
+        change();
+        scene.frames(3);
+        EXPECT_EQ(scene.backend->framesDrawn(), ++drawn);
+    }
+    // A burst moves every frame while it plays.
+    auto& burst =
+        scene.runtime->find("Canvas")->createChild("burst").addComponent<ParticleEffect>();
+    burst.lifetime = 0.1f;
+    burst.play();
+    scene.frames(30);
+    EXPECT_GE(scene.backend->framesDrawn(), drawn + 5);
+    EXPECT_LE(scene.backend->framesDrawn(), drawn + 8);
+}
+
+TEST_F(SdlRender, VibrationShakesTheViewBriefly) {
+    START_OR_SKIP(scene, [this](Scene& s) { buildScene(s, &clicks); });
+    scene.frames(2);
+    const auto before = scene.backend->framesDrawn();
+    scene.runtime->vibrate();
+    scene.frames(60);
+    const auto shaken = scene.backend->framesDrawn() - before;
+    EXPECT_GE(shaken, 15u);
+    EXPECT_LE(shaken, 25u);
+    scene.frames(10);
+    EXPECT_EQ(scene.backend->framesDrawn() - before, shaken);
+}
+
+TEST_F(SdlRender, TextIsDrawnOnceAndReusedWhileUnchanged) {
+    TextLabel* label = nullptr;
+    START_OR_SKIP(scene, [&](Scene& s) {
+        buildScene(s, &clicks);
+        GameObject& o = s.roots()[2]->createChild("label");
+        o.rect().sizeDelta = {200, 40};
+        label = &o.addComponent<TextLabel>();
+        label->text = "Håll ögonen öppna";
+        label->fontSize = 24;
+    });
+    scene.frames(1);
+    EXPECT_EQ(scene.backend->textsRendered(), 1u);
+    scene.capture();
+    int bright = 0;
+    for (int x = 60; x < 260; ++x) {
+        for (int y = 70; y < 110; ++y) bright += scene.at(x, y).g > 200;
+    }
+    EXPECT_GT(bright, 100) << "the text's pixels";
+
+    label->color = {1, 0, 0, 1};  // a new tint, the same text
+    scene.frames(2);
+    label->text = "Hello";
+    scene.frames(2);
+    label->text = "Håll ögonen öppna";
+    scene.frames(2);
+    scene.runtime->find("bar")->rotateZ(5);  // redrawn with every text unchanged
+    scene.frames(2);
+    EXPECT_EQ(scene.backend->framesDrawn(), 5u);
+    EXPECT_EQ(scene.backend->textsRendered(), 2u);
+}
+
+TEST_F(SdlRender, ScreenshotWritesThePictureAsPng) {
+    START_OR_SKIP(scene, [this](Scene& s) { buildScene(s, &clicks); });
+    scene.frames(1);
+    const auto file = std::filesystem::path(FLAGTABLE_TEST_BINARY_DIR) / "sdl_render_test.png";
+    std::filesystem::remove(file);
+    std::string error;
+    ASSERT_TRUE(scene.backend->saveScreenshot(*scene.runtime, file, error)) << error;
+    EXPECT_GT(std::filesystem::file_size(file), 500u);
+}
+
+TEST_F(SdlRender, TheIntroMoviePlaysFullScreenUntilATap) {
+    START_OR_SKIP(scene, [this](Scene& s) { buildScene(s, &clicks); });
+    scene.runtime->playFullScreenMovie("FlagsIntroWide.mp4", {0, 0, 0, 1},
+                                       MovieControls::CancelOnInput, MovieScaling::Fill);
+    ASSERT_TRUE(scene.backend->movieActive());
+    scene.frames(60);
+    scene.capture();
+    int lit = 0;
+    for (std::size_t i = 0; i < scene.pixels.size(); i += 97)
+        lit += (scene.pixels[i] & 0xffffff) != 0x000033;
+    EXPECT_GT(lit, 100) << "the movie covers the scene";
+    scene.backend->queueTap({220, 130});
+    scene.frames(1);
+    EXPECT_FALSE(scene.backend->movieActive());
+    EXPECT_EQ(clicks, 0) << "the cancelling tap goes no further";
+}
+
+TEST_F(SdlRender, TheIntroMovieEndsByItself) {
+    START_OR_SKIP(scene, [this](Scene& s) { buildScene(s, &clicks); });
+    scene.runtime->playFullScreenMovie("FlagsIntroWide.mp4", {0, 0, 0, 1},
+                                       MovieControls::CancelOnInput, MovieScaling::Fill);
+    scene.frames(60 * 4 - 10);
+    EXPECT_TRUE(scene.backend->movieActive());
+    scene.frames(20);
+    EXPECT_FALSE(scene.backend->movieActive());
+}
+
+}  // namespace
+}  // namespace flagtable
+
+#endif
