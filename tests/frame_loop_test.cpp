@@ -93,21 +93,22 @@ TEST(FrameLoop, DestroyingAnObjectFromItsOwnStepIsSafe) {
     std::vector<std::string> journal;
     class SelfDestruct : public Behaviour {
     public:
+        explicit SelfDestruct(int& updates) : updates_(updates) {}
         void update() override {
             runtime().destroy(gameObject());
-            ++updates;
+            ++updates_;
         }
-        int updates = 0;
+        int& updates_;
     };
-    SelfDestruct* doomed = nullptr;
+    int updates = 0;
     TestRuntime t([&](Scene& s) {
         GameObject& o = s.createRoot("doomed");
-        doomed = &o.addComponent<SelfDestruct>();
+        o.addComponent<SelfDestruct>(updates);
         o.createChild("child").addComponent<Recorder>(journal);
     });
     t.boot();
     t.frames(1);
-    EXPECT_EQ(doomed->updates, 1);
+    EXPECT_EQ(updates, 1);
     EXPECT_EQ(t.runtime->find("doomed"), nullptr);
     EXPECT_EQ(journal.back(), "destroy");
     t.frames(2);
