@@ -1,8 +1,14 @@
 #include "menu/SceneMaster.h"
 
+#include "localization/countrycode.h"
 #include "platform/runtime.h"
 
 namespace flagtable {
+
+void SceneMaster::start() {
+    if (runtime().activeSceneName() == "Menu") return;
+    if (auto* catalogue = runtime().findObjectOfType<countrycode>()) catalogue->updateGameLang();
+}
 
 void SceneMaster::fadeFunction(bool fadeIn) {
     runtime().log(std::string("SceneMaster.fadeFunction(") + (fadeIn ? "true" : "false") +

@@ -152,16 +152,19 @@ void buildWorld(Scene& scene, const WorldMap& map, cameraController& controller,
     }
 }
 
-// The flag, its two glows and the 100 tiles over it, under an animated holder.
+// The flag under an animated holder, with the 100 tiles over it and its two
+// glows round it; all of them hide with the flag.
 void buildFlag(GameObject& canvas, cameraController& controller) {
     GameObject& holder = ui::child(canvas, "Flag Holder", {0, 0.5f}, {400, 40}, {600, 460});
     auto& animator = holder.addComponent<Animator>();
     animator.bind("enter", {0.45f, {160, 0}, Vec2{1.12f, 1.12f}, std::nullopt});
     animator.bind("exit", {0.35f, {-160, 0}, Vec2{1, 1}, std::nullopt});
-    controller.flagBgGlow2 = &ui::image(holder, "Flag Glow 2", {0, 0}, {660, 520}, {1, 0.95f, 0.8f, 0.16f});
-    controller.flagBgGlow1 = &ui::image(holder, "Flag Glow 1", {0, 0}, {610, 470}, {1, 0.95f, 0.8f, 0.3f});
     GameObject& flag = ui::image(holder, "Flag", {0, 0}, {560, 420}, {1, 1, 1, 1});
     controller.m_flag = &flag;
+    controller.flagBgGlow2 = &ui::shape(flag, "Flag Glow 2", {0, 0}, {640, 500}, shapes::frame(588, 448, 26),
+                                        {1, 0.92f, 0.7f, 0.18f});
+    controller.flagBgGlow1 = &ui::shape(flag, "Flag Glow 1", {0, 0}, {588, 448}, shapes::frame(560, 420, 14),
+                                        {1, 0.95f, 0.8f, 0.4f});
     constexpr int kGrid = 10;
     const Vec2 tile{560.0f / kGrid, 420.0f / kGrid};
     for (int row = 0; row < kGrid; ++row) {

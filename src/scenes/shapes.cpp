@@ -53,6 +53,16 @@ std::shared_ptr<const Mesh2D> arrow(float width, float height) {
     return mesh;
 }
 
+std::shared_ptr<const Mesh2D> frame(float width, float height, float thickness) {
+    auto mesh = std::make_shared<Mesh2D>();
+    const float w = width / 2, h = height / 2, t = thickness;
+    mesh->vertices = {{-w - t, -h - t}, {w + t, -h - t}, {w + t, h + t}, {-w - t, h + t},
+                      {-w, -h},         {w, -h},         {w, h},         {-w, h}};
+    // Four bands: bottom, right, top, left.
+    mesh->indices = {0, 1, 5, 0, 5, 4, 1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7};
+    return mesh;
+}
+
 std::shared_ptr<const Mesh2D> dotRing(float radius, float dotRadius, int dots) {
     auto mesh = std::make_shared<Mesh2D>();
     for (int i = 0; i < dots; ++i) {

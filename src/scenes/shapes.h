@@ -11,6 +11,8 @@ std::shared_ptr<const Mesh2D> disc(float radius, int segments = 48);
 std::shared_ptr<const Mesh2D> ring(float innerRadius, float outerRadius, int segments = 48);
 // An arrow pointing right, fitting a box of that width and height.
 std::shared_ptr<const Mesh2D> arrow(float width, float height);
+// A rectangular band of that thickness around a width x height rectangle.
+std::shared_ptr<const Mesh2D> frame(float width, float height, float thickness);
 // Dots on a circle, as a spinner.
 std::shared_ptr<const Mesh2D> dotRing(float radius, float dotRadius, int dots);
 
