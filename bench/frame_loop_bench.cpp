@@ -6,12 +6,6 @@
 namespace flagtable {
 namespace {
 
-class NullOutput : public RuntimeOutput {
-public:
-    void log(double, std::string_view) override {}
-    void trace(double, std::string_view) override {}
-};
-
 // A per-frame component with a little work, as the game's are.
 class Spinner : public Behaviour {
 protected:
@@ -37,7 +31,7 @@ private:
 void IdleSceneFrame(benchmark::State& state) {
     HeadlessBackend backend;
     Preferences prefs;
-    NullOutput output;
+    SilentOutput output;
     SceneTable scenes;
     scenes.add({0, "Idle", [](Scene& s) {
                     GameObject& root = s.createRoot("root");

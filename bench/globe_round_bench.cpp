@@ -10,17 +10,11 @@
 namespace flagtable {
 namespace {
 
-class NullOutput : public RuntimeOutput {
-public:
-    void log(double, std::string_view) override {}
-    void trace(double, std::string_view) override {}
-};
-
 // The real globe scene, brought to the frame before stage 4 of a reveal.
 struct RoundAtStageFour {
     HeadlessBackend backend;
     Preferences prefs;
-    NullOutput output;
+    SilentOutput output;
     std::unique_ptr<Runtime> runtime;
     cameraController* controller = nullptr;
 

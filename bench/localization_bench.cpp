@@ -13,19 +13,13 @@
 namespace flagtable {
 namespace {
 
-class NullOutput : public RuntimeOutput {
-  public:
-    void log(double, std::string_view) override {}
-    void trace(double, std::string_view) override {}
-};
-
 constexpr const char* kLanguages[] = {"English",   "Finnish", "Swedish",
                                       "Norwegian", "Danish",  "French"};
 
 struct EmptyScene {
     HeadlessBackend backend;
     Preferences prefs;
-    NullOutput output;
+    SilentOutput output;
     std::unique_ptr<Runtime> runtime;
 
     explicit EmptyScene(const char* language) {

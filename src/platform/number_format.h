@@ -1,11 +1,23 @@
 #pragma once
 
+#include <charconv>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace flagtable {
 
 // Shortest text that reads back to the same value: 0.35f gives "0.35", 1.0f gives "1".
 std::string formatNumber(float value);
 std::string formatNumber(double value);
+
+// The number that is the whole of `text`, in the C locale; nothing otherwise.
+template <class T>
+std::optional<T> parseExactNumber(std::string_view text) {
+    T value{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
 
 }  // namespace flagtable

@@ -12,52 +12,12 @@
 #include <sstream>
 
 #include "platform/number_format.h"
+#include "platform/text_escape.h"
 
 namespace flagtable {
 namespace {
 
 constexpr std::string_view kHeader = "flagtable-preferences 1";
-
-std::string escape(std::string_view text) {
-    std::string out;
-    for (char ch : text) {
-        switch (ch) {
-            case '\\': out += "\\\\"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            default: out += ch;
-        }
-    }
-    return out;
-}
-
-std::optional<std::string> unescape(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\') {
-            out += text[i];
-            continue;
-        }
-        if (++i == text.size()) return std::nullopt;
-        switch (text[i]) {
-            case '\\': out += '\\'; break;
-            case 't': out += '\t'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            default: return std::nullopt;
-        }
-    }
-    return out;
-}
-
-template <class T>
-std::optional<T> parseNumber(std::string_view text) {
-    T value{};
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
 
 std::string_view kindName(const Preferences::Value& value) {
     static constexpr std::string_view names[] = {"integer", "float", "string"};
@@ -69,18 +29,18 @@ std::optional<std::pair<std::string, Preferences::Value>> parseLine(std::string_
     const auto firstTab = line.find('\t');
     const auto secondTab = line.find('\t', firstTab == line.npos ? line.npos : firstTab + 1);
     if (firstTab != 1 || secondTab == line.npos) return std::nullopt;
-    auto key = unescape(line.substr(2, secondTab - 2));
+    auto key = unescapeText(line.substr(2, secondTab - 2));
     const auto text = line.substr(secondTab + 1);
     if (!key || key->empty()) return std::nullopt;
     switch (line[0]) {
         case 'i':
-            if (auto v = parseNumber<std::int32_t>(text)) return std::pair{*key, Preferences::Value{*v}};
+            if (auto v = parseExactNumber<std::int32_t>(text)) return std::pair{*key, Preferences::Value{*v}};
             return std::nullopt;
         case 'f':
-            if (auto v = parseNumber<float>(text)) return std::pair{*key, Preferences::Value{*v}};
+            if (auto v = parseExactNumber<float>(text)) return std::pair{*key, Preferences::Value{*v}};
             return std::nullopt;
         case 's':
-            if (auto v = unescape(text)) return std::pair{*key, Preferences::Value{*v}};
+            if (auto v = unescapeText(text)) return std::pair{*key, Preferences::Value{*v}};
             return std::nullopt;
         default: return std::nullopt;
     }
@@ -215,11 +175,11 @@ std::string Preferences::serialize(const std::map<std::string, Value, std::less<
         static constexpr char kinds[] = {'i', 'f', 's'};
         text += kinds[value.index()];
         text += '\t';
-        text += escape(key);
+        text += escapeText(key);
         text += '\t';
         if (const auto* i = std::get_if<std::int32_t>(&value)) text += std::to_string(*i);
         if (const auto* f = std::get_if<float>(&value)) text += formatNumber(*f);
-        if (const auto* s = std::get_if<std::string>(&value)) text += escape(*s);
+        if (const auto* s = std::get_if<std::string>(&value)) text += escapeText(*s);
         text += '\n';
     }
     return text;

@@ -57,6 +57,13 @@ public:
     virtual void trace(double time, std::string_view text) = 0;
 };
 
+// Drops every line (benchmarks, tools).
+class SilentOutput : public RuntimeOutput {
+public:
+    void log(double, std::string_view) override {}
+    void trace(double, std::string_view) override {}
+};
+
 class Input {
 public:
     bool pressBegan() const { return frame_.pressBegan; }

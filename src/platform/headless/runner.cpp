@@ -10,6 +10,7 @@
 
 #include "platform/headless/headless_backend.h"
 #include "platform/number_format.h"
+#include "platform/text_escape.h"
 #include "platform/runtime.h"
 #include "platform/ui.h"
 
@@ -37,14 +38,6 @@ private:
     std::ostream& out_;
     bool trace_;
 };
-
-template <class T>
-std::optional<T> parseNumber(std::string_view text) {
-    T value{};
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
 
 std::string_view trim(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r");
@@ -74,7 +67,7 @@ std::optional<ScriptAction> parseAction(std::string_view line, std::string& erro
     auto [timeText, rest2] = word(rest);
     auto [verb, args] = word(rest2);
     ScriptAction action;
-    const auto time = parseNumber<double>(timeText);
+    const auto time = parseExactNumber<double>(timeText);
     if (at != "at" || !time || *time < 0) {
         error = "expected \"at SECONDS ACTION\"";
         return std::nullopt;
@@ -82,7 +75,7 @@ std::optional<ScriptAction> parseAction(std::string_view line, std::string& erro
     action.at = *time;
     if (verb == "tap") {
         auto [xText, yText] = word(args);
-        const auto x = parseNumber<float>(xText), y = parseNumber<float>(trim(yText));
+        const auto x = parseExactNumber<float>(xText), y = parseExactNumber<float>(trim(yText));
         if (!x || !y) {
             error = "tap needs X Y in pixels";
             return std::nullopt;
@@ -103,7 +96,7 @@ std::optional<ScriptAction> parseAction(std::string_view line, std::string& erro
         action.on = state == "on";
     } else if (verb == "slider") {
         auto [object, valueText] = lastWord(args);
-        const auto value = parseNumber<float>(valueText);
+        const auto value = parseExactNumber<float>(valueText);
         if (object.empty() || !value) {
             error = "slider needs OBJECT VALUE";
             return std::nullopt;
@@ -127,21 +120,6 @@ std::optional<ScriptAction> parseAction(std::string_view line, std::string& erro
         return std::nullopt;
     }
     return action;
-}
-
-std::string escapeText(std::string_view text) {
-    std::string out;
-    for (char ch : text) {
-        switch (ch) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default: out += ch;
-        }
-    }
-    return out;
 }
 
 std::string describe(const GameObject& object) {
@@ -256,22 +234,22 @@ std::variant<RunnerOptions, std::string> parseRunnerOptions(const std::vector<st
         const auto v = value();
         if (!v) return bad("needs a value");
         if (arg == "--seconds") {
-            const auto s = parseNumber<double>(*v);
+            const auto s = parseExactNumber<double>(*v);
             if (!s || *s < 0) return bad("expected seconds");
             options.seconds = *s;
         } else if (arg == "--seed") {
-            const auto s = parseNumber<std::uint64_t>(*v);
+            const auto s = parseExactNumber<std::uint64_t>(*v);
             if (!s) return bad("expected a whole number");
             options.seed = *s;
         } else if (arg == "--fps") {
-            const auto f = parseNumber<double>(*v);
+            const auto f = parseExactNumber<double>(*v);
             if (!f || *f <= 0 || *f > 10000) return bad("expected frames per second");
             options.fps = *f;
         } else if (arg == "--screen") {
             const auto x = v->find('x');
-            const auto w = parseNumber<int>(std::string_view(*v).substr(0, x));
+            const auto w = parseExactNumber<int>(std::string_view(*v).substr(0, x));
             const auto h = x == std::string::npos ? std::nullopt
-                                                  : parseNumber<int>(std::string_view(*v).substr(x + 1));
+                                                  : parseExactNumber<int>(std::string_view(*v).substr(x + 1));
             if (!w || !h || *w <= 0 || *h <= 0) return bad("expected WIDTHxHEIGHT");
             options.screen = {*w, *h};
         } else if (arg == "--prefs") {
@@ -294,9 +272,9 @@ std::variant<RunnerOptions, std::string> parseRunnerOptions(const std::vector<st
 }
 
 static void applyPreferenceSetting(Preferences& prefs, const std::string& key, const std::string& text) {
-    if (const auto i = parseNumber<std::int32_t>(text)) {
+    if (const auto i = parseExactNumber<std::int32_t>(text)) {
         prefs.setInt(key, *i);
-    } else if (const auto f = parseNumber<float>(text); f && text.find('.') != std::string::npos) {
+    } else if (const auto f = parseExactNumber<float>(text); f && text.find('.') != std::string::npos) {
         prefs.setFloat(key, *f);
     } else {
         prefs.setString(key, text);

@@ -222,6 +222,10 @@ int runDesktop(const std::vector<std::string>& args, const SceneTable& scenes, s
             backend->pace();
         }
     }
+    if (options.timed) {
+        err << "flagtable: " << runtime.clock().frame() << " frames, " << backend->framesDrawn()
+            << " drawn (" << backend->rendererName() << ")\n";
+    }
     return 0;
 }
 
