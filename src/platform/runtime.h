@@ -103,6 +103,7 @@ public:
     const std::string& activeSceneName() const;
     Scene* activeScene() const { return active_.get(); }
     Scene& persistentScene() { return *persistent_; }
+    const Scene& persistentScene() const { return *persistent_; }
     const SceneTable& sceneTable() const { return scenes_; }
     Subscription onSceneLoaded(std::function<void(const std::string&, LoadMode)> listener);
     void keepAlive(GameObject& object);

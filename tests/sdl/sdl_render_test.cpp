@@ -108,6 +108,43 @@ TEST_F(SdlRender, DrawsWorldMeshesAndUiWhereTheLayoutPutsThem) {
     EXPECT_GT(cross.b, 100);
 }
 
+TEST_F(SdlRender, NestedLayoutLandsWhereTheRuntimeLaysItOut) {
+    START_OR_SKIP(scene, [this](Scene& s) { buildScene(s, &clicks); });
+    // A turned, scaled panel with an off-centre pivot; inside it a stretched
+    // child and a corner-anchored one.
+    GameObject* canvas = scene.runtime->find("Canvas");
+    canvas->findChild("bar")->setActive(false);
+    GameObject& panel = canvas->createChild("panel");
+    panel.rect().sizeDelta = {120, 60};
+    panel.rect().pivot = {0, 1};
+    panel.setLocalPosition({-50, 60, 0});
+    panel.setLocalRotationZ(-30);
+    panel.setLocalScale({1.2f, 0.8f});
+    GameObject& fill = addImage(panel, "fill", {0, 0}, {-20, -20}, {1, 0, 1, 1});
+    fill.rect().anchorMin = {0, 0};
+    fill.rect().anchorMax = {1, 1};
+    GameObject& corner = addImage(fill, "corner", {-6, 6}, {12, 12}, {0, 1, 1, 1});
+    corner.rect().anchorMin = corner.rect().anchorMax = {1, 0};
+    scene.frames(1);
+    scene.capture();
+    const Affine2D toScreen = canvas->getComponent<Canvas>()->toScreen(scene.backend->screenSize());
+    const auto expectAt = [&](const GameObject& o, Vec2 local, int r, int g, int b) {
+        const Vec2 p = toScreen.apply(o.matrixToRoot().apply(local));
+        const auto px = scene.at(static_cast<int>(p.x), static_cast<int>(p.y));
+        EXPECT_NEAR(px.r, r, 3) << o.name() << " at " << p.x << "," << p.y;
+        EXPECT_NEAR(px.g, g, 3) << o.name() << " at " << p.x << "," << p.y;
+        EXPECT_NEAR(px.b, b, 3) << o.name() << " at " << p.x << "," << p.y;
+    };
+    // Local points near the corners of the stretched child (its pivot at the centre), clear of
+    // the corner child.
+    for (const Vec2 inset : {Vec2{-45, -15}, Vec2{30, -15}, Vec2{-45, 15}, Vec2{45, 15}})
+        expectAt(fill, inset, 255, 0, 255);
+    expectAt(corner, {0, 0}, 0, 255, 255);
+    expectAt(corner, {4, -4}, 0, 255, 255);
+    // Just outside the stretched child, inside the panel's margin: background.
+    expectAt(fill, {0, 36}, 0, 0, 51);
+}
+
 TEST_F(SdlRender, AMousePressHitsTheControlUnderItCountedFromTheBottom) {
     START_OR_SKIP(scene, [this](Scene& s) { buildScene(s, &clicks); });
     const auto press = [&](int x, int yFromTop) {

@@ -69,6 +69,29 @@ ScenePainter::~ScenePainter() {
     }
 }
 
+ScenePainter::Role ScenePainter::role(const Component& component) {
+    const std::type_info* type = &typeid(component);
+    for (const auto& [known, r] : roles_) {
+        if (known == type) return r;
+    }
+    // Once per concrete type: casts are too slow for every object of every frame.
+    Role r = Role::Other;
+    if (dynamic_cast<const Image*>(&component))
+        r = Role::Image;
+    else if (dynamic_cast<const RichTextLabel*>(&component))
+        r = Role::RichText;
+    else if (dynamic_cast<const TextLabel*>(&component))
+        r = Role::Text;
+    else if (dynamic_cast<const ParticleEffect*>(&component))
+        r = Role::Particles;
+    else if (dynamic_cast<const Canvas*>(&component))
+        r = Role::Canvas;
+    else if (dynamic_cast<const UIGroup*>(&component))
+        r = Role::Group;
+    roles_.emplace_back(type, r);
+    return r;
+}
+
 void ScenePainter::collect(const Runtime& runtime, ScreenSize screen, Vec2 offset) {
     items_.clear();
     screen_ = screen;
@@ -91,67 +114,113 @@ void ScenePainter::collect(const Runtime& runtime, ScreenSize screen, Vec2 offse
                                                screen.height * 0.5f - eye.y * ppu}) *
                         Affine2D::rotationScale(0, {ppu, ppu});
     }
-    std::vector<const GameObject*> roots;
-    runtime.forEachObject([&](GameObject& o) {
-        if (!o.parent()) roots.push_back(&o);
-    });
-    std::vector<const GameObject*> canvases;
-    for (const GameObject* root : roots) visit(*root, worldToScreen, 1, true, &canvases);
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const GameObject* a, const GameObject* b) {
-                         return a->getComponent<Canvas>()->sortingOrder <
-                                b->getComponent<Canvas>()->sortingOrder;
-                     });
-    for (const GameObject* canvas : canvases) {
-        float alpha = 1;
-        for (const GameObject* o = canvas->parent(); o; o = o->parent()) {
-            if (const auto* g = o->getComponent<UIGroup>(); g && g->enabled()) alpha *= g->alpha;
-        }
-        visit(*canvas, shift_ * canvas->getComponent<Canvas>()->toScreen(screen), alpha, false,
-              nullptr);
+    canvases_.clear();
+    for (const Scene* scene :
+         {static_cast<const Scene*>(runtime.activeScene()), &runtime.persistentScene()}) {
+        if (!scene) continue;
+        for (std::size_t i = 0; i < scene->roots().size(); ++i)
+            visit(*scene->roots()[i], {worldToScreen, {}, {}, 1, true, false});
     }
+    std::stable_sort(canvases_.begin(), canvases_.end(), [](const auto& a, const auto& b) {
+        return a.second.canvas->sortingOrder < b.second.canvas->sortingOrder;
+    });
+    const auto found = std::move(canvases_);
+    canvases_.clear();
+    for (const auto& [object, frame] : found) visit(*object, frame);
 }
 
-void ScenePainter::visit(const GameObject& object, const Affine2D& root, float alpha, bool world,
-                         std::vector<const GameObject*>* canvases) {
+// Mirrors GameObject's layout (rectSize, matrixToRoot) while walking down, so
+// that each object costs one step instead of a walk up to its root.
+void ScenePainter::visit(const GameObject& object, const Frame& parent) {
     if (object.destroyed() || !object.activeInHierarchy()) return;
-    if (const auto* canvas = object.getComponent<Canvas>(); canvas && world) {
-        if (canvas->enabled()) canvases->push_back(&object);
-        return;
+    const Canvas* canvas = nullptr;
+    const UIGroup* group = nullptr;
+    const auto& components = object.components();
+    std::array<Role, 8> roles{};
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        const Component* component = components[i].get();
+        const Role r = role(*component);
+        if (i < roles.size()) roles[i] = r;
+        if (component->destroyed()) continue;
+        if (r == Role::Canvas && !canvas) canvas = static_cast<const Canvas*>(component);
+        if (r == Role::Group && !group) group = static_cast<const UIGroup*>(component);
     }
-    if (const auto* group = object.getComponent<UIGroup>(); group && group->enabled())
-        alpha *= group->alpha;
-    if (!world || worldVisible_) {
-        const Affine2D m = root * object.matrixToRoot();
-        const Vec2 size = object.rectSize();
-        const Vec2 pivot = object.rect().pivot;
-        const Vec2 min{-size.x * pivot.x, -size.y * pivot.y};
-        const Vec2 max{size.x * (1 - pivot.x), size.y * (1 - pivot.y)};
-        for (const auto& component : object.components()) {
+    Frame frame;
+    frame.world = parent.world;
+    frame.alpha = parent.alpha;
+    if (canvas) {
+        if (!canvas->enabled()) return;
+        if (parent.world) {
+            // Drawn after the world, by sorting order.
+            Frame placed{
+                shift_ * canvas->toScreen(screen_), {}, {}, parent.alpha, false, true, canvas};
+            canvases_.emplace_back(&object, placed);
+            return;
+        }
+        // A canvas inside a canvas lays itself out on the screen.
+        frame.toScreen = parent.isCanvas ? parent.toScreen : shift_ * canvas->toScreen(screen_);
+        frame.size = canvas->size(screen_);
+    } else {
+        const RectLayout& rect = object.rect();
+        Vec2 anchorOffset{};
+        if (object.parent()) {
+            const Vec2 size = parent.size;
+            const Vec2 pivot = parent.pivot;
+            const Vec2 boxMin{(rect.anchorMin.x - pivot.x) * size.x,
+                              (rect.anchorMin.y - pivot.y) * size.y};
+            const Vec2 boxMax{(rect.anchorMax.x - pivot.x) * size.x,
+                              (rect.anchorMax.y - pivot.y) * size.y};
+            anchorOffset = boxMin + Vec2{(boxMax.x - boxMin.x) * rect.pivot.x,
+                                         (boxMax.y - boxMin.y) * rect.pivot.y};
+        }
+        const Vec3 p = object.localPosition();
+        frame.toScreen = parent.toScreen * Affine2D::translation(anchorOffset + Vec2{p.x, p.y}) *
+                         Affine2D::rotationScale(object.localRotationZ(), object.localScale());
+        frame.size = {(rect.anchorMax.x - rect.anchorMin.x) * parent.size.x + rect.sizeDelta.x,
+                      (rect.anchorMax.y - rect.anchorMin.y) * parent.size.y + rect.sizeDelta.y};
+    }
+    frame.pivot = object.rect().pivot;
+    if (group && group->enabled()) frame.alpha *= group->alpha;
+
+    if (!frame.world || worldVisible_) {
+        const Vec2 min{-frame.size.x * frame.pivot.x, -frame.size.y * frame.pivot.y};
+        const Vec2 max{frame.size.x * (1 - frame.pivot.x), frame.size.y * (1 - frame.pivot.y)};
+        const float alpha = frame.alpha;
+        for (std::size_t i = 0; i < components.size(); ++i) {
+            const auto& component = components[i];
             if (component->destroyed() || !component->enabled()) continue;
-            if (const auto* image = dynamic_cast<const Image*>(component.get())) {
-                const Color c = image->color.withAlpha(image->color.a * alpha);
-                if (c.a <= 0) continue;
-                add({image->mesh ? Kind::Mesh : Kind::Quad, m, min, max, c, image, nullptr,
-                     nullptr});
-            } else if (const auto* label = dynamic_cast<const TextLabel*>(component.get())) {
-                const Color c = label->color.withAlpha(label->color.a * alpha);
-                if (c.a <= 0 || label->text.empty()) continue;
-                add({Kind::Text, m, min, max, c, nullptr, label, nullptr});
-            } else if (const auto* particles =
-                           dynamic_cast<const ParticleEffect*>(component.get())) {
-                if (!particles->playing() || alpha <= 0) continue;
-                add({Kind::Particles, m, min, max, Color{1, 1, 1, alpha}, nullptr, nullptr,
-                     particles});
+            const Role r = i < roles.size() ? roles[i] : role(*component);
+            switch (r) {
+                case Role::Image: {
+                    const auto* image = static_cast<const Image*>(component.get());
+                    const Color c = image->color.withAlpha(image->color.a * alpha);
+                    if (c.a <= 0) break;
+                    add({image->mesh ? Kind::Mesh : Kind::Quad, frame.toScreen, min, max, c, image,
+                         nullptr, nullptr, false});
+                    break;
+                }
+                case Role::Text:
+                case Role::RichText: {
+                    const auto* label = static_cast<const TextLabel*>(component.get());
+                    const Color c = label->color.withAlpha(label->color.a * alpha);
+                    if (c.a <= 0 || label->text.empty()) break;
+                    add({Kind::Text, frame.toScreen, min, max, c, nullptr, label, nullptr,
+                         r == Role::RichText});
+                    break;
+                }
+                case Role::Particles: {
+                    const auto* particles = static_cast<const ParticleEffect*>(component.get());
+                    if (!particles->playing() || alpha <= 0) break;
+                    add({Kind::Particles, frame.toScreen, min, max, Color{1, 1, 1, alpha}, nullptr,
+                         nullptr, particles, false});
+                    break;
+                }
+                default:
+                    break;
             }
         }
     }
-    for (const auto& child : object.children()) {
-        // A canvas inside a canvas lays itself out on the screen.
-        const auto* nested = world ? nullptr : child->getComponent<Canvas>();
-        if (nested && !nested->enabled()) continue;
-        visit(*child, nested ? shift_ * nested->toScreen(screen_) : root, alpha, world, canvases);
-    }
+    for (const auto& child : object.children()) visit(*child, frame);
 }
 
 void ScenePainter::add(const Item& item) {
@@ -172,7 +241,7 @@ void ScenePainter::add(const Item& item) {
         h.add(item.label->fontSize);
         h.add(item.label->bold);
         h.add(item.label->align);
-        h.add(dynamic_cast<const RichTextLabel*>(item.label) != nullptr);
+        h.add(item.rich);
     }
     if (const ParticleEffect* p = item.particles) {
         h.add(p->elapsed());
@@ -282,7 +351,7 @@ void ScenePainter::drawText(const Item& item) {
     request.text = label.text;
     request.pixelSize = static_cast<int>(std::lround(label.fontSize * scale));
     request.bold = label.bold;
-    request.rich = dynamic_cast<const RichTextLabel*>(&label) != nullptr;
+    request.rich = item.rich;
     request.align = label.align;
     const float width = item.max.x - item.min.x;
     request.wrapWidth = width > 0 ? static_cast<int>(std::floor(width * scale)) : 0;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -45,10 +46,21 @@ class ScenePainter {
         const Image* image = nullptr;
         const TextLabel* label = nullptr;
         const ParticleEffect* particles = nullptr;
+        bool rich = false;
     };
-    struct Walk;
-    void visit(const GameObject& object, const Affine2D& root, float alpha, bool world,
-               std::vector<const GameObject*>* canvases);
+    // What the walk carries from a parent to its children.
+    struct Frame {
+        Affine2D toScreen;  // the object's local units to pixels
+        Vec2 size;          // its rectangle
+        Vec2 pivot;
+        float alpha = 1;  // the product of the groups above
+        bool world = true;
+        bool isCanvas = false;           // the placement of a canvas on the screen
+        const Canvas* canvas = nullptr;  // that canvas
+    };
+    enum class Role { Other, Image, Text, RichText, Particles, Canvas, Group };
+    Role role(const Component& component);
+    void visit(const GameObject& object, const Frame& parent);
     void add(const Item& item);
     SDL_Texture* texture(const Sprite& sprite);
     void drawQuad(const Item& item);
@@ -65,6 +77,8 @@ class ScenePainter {
     std::vector<Item> items_;
     std::uint64_t signature_ = 0;
     std::unordered_map<std::string, SDL_Texture*> textures_;
+    std::vector<std::pair<const std::type_info*, Role>> roles_;
+    std::vector<std::pair<const GameObject*, Frame>> canvases_;
 };
 
 }  // namespace flagtable
