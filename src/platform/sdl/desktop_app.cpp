@@ -1,6 +1,10 @@
 #include "platform/sdl/desktop_app.h"
 
+#include <time.h>
+
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -96,6 +100,12 @@ std::variant<DesktopOptions, std::string> parseOptions(const std::vector<std::st
     return options;
 }
 
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 bool displayAvailable() {
     for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) {
         if (const char* value = std::getenv(name); value && *value) return true;
@@ -113,6 +123,7 @@ std::string desktopUsage() {
 
 int runDesktop(const std::vector<std::string>& args, const SceneTable& scenes, std::ostream& out,
                std::ostream& err) {
+    const auto launched = std::chrono::steady_clock::now();
     auto parsed = parseOptions(args);
     if (auto* error = std::get_if<std::string>(&parsed)) {
         err << "flagtable: " << *error << '\n' << runnerUsage() << desktopUsage();
@@ -211,11 +222,25 @@ int runDesktop(const std::vector<std::string>& args, const SceneTable& scenes, s
         }
         return 0;
     }
+    // Figures for a timed run: when the first picture was shown, and the CPU
+    // time of the frames that drew one.
+    std::optional<double> firstShownMs;
+    std::vector<double> drawnFrameCpuMs;
     while (!runtime.quitRequested()) {
         if (options.timed && runtime.clock().now() >= runnerOptions.seconds - kStampTolerance)
             break;
         queueTaps(runtime.clock().now() + 1.0 / 60);
+        const auto drawnBefore = backend->framesDrawn();
+        const double cpuBefore = threadCpuMs();
         runtime.runFrame();
+        if (backend->framesDrawn() != drawnBefore) {
+            drawnFrameCpuMs.push_back(threadCpuMs() - cpuBefore);
+            if (!firstShownMs) {
+                firstShownMs = std::chrono::duration<double, std::milli>(
+                                   std::chrono::steady_clock::now() - launched)
+                                   .count();
+            }
+        }
         if (backend->minimized()) {
             backend->waitWhileMinimized();
         } else {
@@ -223,8 +248,17 @@ int runDesktop(const std::vector<std::string>& args, const SceneTable& scenes, s
         }
     }
     if (options.timed) {
+        std::sort(drawnFrameCpuMs.begin(), drawnFrameCpuMs.end());
+        char figures[200] = "";
+        if (!drawnFrameCpuMs.empty()) {
+            std::snprintf(figures, sizeof figures,
+                          "; first picture %.0f ms after start; drawn frames' CPU: median %.2f ms, "
+                          "slowest %.2f ms",
+                          firstShownMs.value_or(0), drawnFrameCpuMs[drawnFrameCpuMs.size() / 2],
+                          drawnFrameCpuMs.back());
+        }
         err << "flagtable: " << runtime.clock().frame() << " frames, " << backend->framesDrawn()
-            << " drawn (" << backend->rendererName() << ")\n";
+            << " drawn (" << backend->rendererName() << ")" << figures << '\n';
     }
     return 0;
 }

@@ -5,16 +5,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "platform/media_probe.h"
+#include "platform/sdl/sound_decoder.h"
 
 namespace flagtable {
 
 class MixerVoice : public AudioVoice {
   public:
-    MixerVoice(MixerAudio& audio, std::shared_ptr<const PcmClip> clip)
-        : audio_(audio), clip_(std::move(clip)) {
+    MixerVoice(MixerAudio& audio, MixerAudio::ClipFuture clip)
+        : audio_(audio), pending_(std::move(clip)) {
         audio_.voices_.push_back(this);
     }
     ~MixerVoice() override {
@@ -24,6 +24,7 @@ class MixerVoice : public AudioVoice {
 
     void play(float fromSeconds) override {
         halt();
+        ready();
         {
             std::lock_guard lock(mutex_);
             cursor_.start(*clip_, fromSeconds);
@@ -54,7 +55,7 @@ class MixerVoice : public AudioVoice {
     }
     float position() const override {
         std::lock_guard lock(mutex_);
-        return static_cast<float>(cursor_.positionSeconds(*clip_));
+        return clip_ ? static_cast<float>(cursor_.positionSeconds(*clip_)) : 0.0f;
     }
     bool playing() const override {
         std::lock_guard lock(mutex_);
@@ -62,6 +63,7 @@ class MixerVoice : public AudioVoice {
     }
 
     void advance(double seconds) {
+        if (!clip_) return;  // never played
         if (!audio_.open_) {
             std::lock_guard lock(mutex_);
             const auto frames = static_cast<std::size_t>(std::llround(seconds * clip_->rate));
@@ -72,6 +74,10 @@ class MixerVoice : public AudioVoice {
     }
 
   private:
+    void ready() {
+        if (!clip_) clip_ = pending_.get();
+    }
+
     int mixVolume() const { return static_cast<int>(std::lround(volume_ * MIX_MAX_VOLUME)); }
 
     void halt() {
@@ -92,7 +98,8 @@ class MixerVoice : public AudioVoice {
     }
 
     MixerAudio& audio_;
-    std::shared_ptr<const PcmClip> clip_;
+    MixerAudio::ClipFuture pending_;
+    std::shared_ptr<const PcmClip> clip_;  // set at the first play, then read by the audio thread
     mutable std::mutex mutex_;
     SampleCursor cursor_;
     float volume_ = 1;
@@ -152,26 +159,27 @@ void MixerAudio::releaseChannel(int channel) {
     freeChannels_.push_back(channel);
 }
 
-std::shared_ptr<const PcmClip> MixerAudio::loadClip(const std::string& file) {
-    if (auto it = clips_.find(file); it != clips_.end()) {
-        if (auto clip = it->second.lock()) return clip;
-    }
-    auto clip = std::make_shared<PcmClip>();
-    clip->rate = rate_;
-    clip->channels = channels_;
-    if (file.empty()) return clip;
-    if (open_) {
-        if (Mix_Chunk* chunk = Mix_LoadWAV(file.c_str())) {
-            clip->samples.resize(chunk->alen / sizeof(std::int16_t));
-            std::memcpy(clip->samples.data(), chunk->abuf,
-                        clip->samples.size() * sizeof(std::int16_t));
-            clip->frames = clip->samples.size() / static_cast<std::size_t>(channels_);
-            Mix_FreeChunk(chunk);
-        }
-    } else if (const auto seconds = oggVorbisDurationSeconds(file)) {
-        clip->frames = static_cast<std::size_t>(std::llround(*seconds * rate_));
-    }
-    clips_[file] = clip;
+MixerAudio::ClipFuture MixerAudio::loadClip(const std::string& file) {
+    if (auto it = clips_.find(file); it != clips_.end()) return it->second;
+    const int rate = rate_, channels = channels_;
+    const bool audible = open_;
+    ClipFuture clip = std::async(std::launch::async, [file, rate, channels, audible] {
+                          std::shared_ptr<PcmClip> decoded;
+                          if (audible && !file.empty()) decoded = decodeSound(file, rate, channels);
+                          if (!decoded) {
+                              decoded = std::make_shared<PcmClip>();
+                              decoded->rate = rate;
+                              decoded->channels = channels;
+                              // Silent, a clip needs only its length.
+                              if (!audible && !file.empty()) {
+                                  if (const auto seconds = oggVorbisDurationSeconds(file))
+                                      decoded->frames =
+                                          static_cast<std::size_t>(std::llround(*seconds * rate));
+                              }
+                          }
+                          return std::shared_ptr<const PcmClip>(std::move(decoded));
+                      }).share();
+    clips_.emplace(file, clip);
     return clip;
 }
 
@@ -180,6 +188,12 @@ std::unique_ptr<AudioVoice> MixerAudio::createVoice(const std::string& clipFile)
 }
 
 std::unique_ptr<AudioVoice> MixerAudio::createVoice(std::shared_ptr<const PcmClip> clip) {
+    std::promise<std::shared_ptr<const PcmClip>> ready;
+    ready.set_value(std::move(clip));
+    return createVoice(ready.get_future().share());
+}
+
+std::unique_ptr<AudioVoice> MixerAudio::createVoice(ClipFuture clip) {
     return std::make_unique<MixerVoice>(*this, std::move(clip));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,8 @@ namespace flagtable {
 // heads moved by the frame time.
 class MixerAudio {
   public:
+    using ClipFuture = std::shared_future<std::shared_ptr<const PcmClip>>;
+
     // Opens the mixer when asked; on failure the audio is silent and `error` says why.
     MixerAudio(bool openDevice, std::string& error);
     ~MixerAudio();
@@ -34,12 +37,15 @@ class MixerAudio {
     std::unique_ptr<AudioVoice> createVoice(const std::string& clipFile);
     // A voice over samples already decoded at the output format.
     std::unique_ptr<AudioVoice> createVoice(std::shared_ptr<const PcmClip> clip);
+    std::unique_ptr<AudioVoice> createVoice(ClipFuture clip);
     // Moves silent voices and releases the channels of voices that ended.
     void advance(double seconds);
 
   private:
     friend class MixerVoice;
-    std::shared_ptr<const PcmClip> loadClip(const std::string& file);
+    // Clips decode on worker threads from the moment a voice asks; a voice
+    // waits for its clip only when it first plays.
+    ClipFuture loadClip(const std::string& file);
     int acquireChannel();
     void releaseChannel(int channel);
 
@@ -50,7 +56,7 @@ class MixerAudio {
     std::vector<std::uint8_t> carrierBytes_;
     std::vector<int> freeChannels_;
     int allocated_ = 0;
-    std::map<std::string, std::weak_ptr<const PcmClip>> clips_;
+    std::map<std::string, ClipFuture> clips_;
     std::vector<class MixerVoice*> voices_;
 };
 
