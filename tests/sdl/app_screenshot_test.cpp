@@ -1,0 +1,178 @@
+#if FLAGTABLE_HAS_SDL
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace flagtable {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The real program renders moments of a scripted globe round to PNG files,
+// kept under the build folder for people to look at.
+struct AppScreenshots : ::testing::Test {
+    fs::path folder = fs::path(FLAGTABLE_TEST_BINARY_DIR) / "screenshots";
+    fs::path prefs;
+    fs::path script;
+
+    void SetUp() override {
+        if (!fs::exists(FLAGTABLE_APP_PATH)) GTEST_SKIP() << "no program at " << FLAGTABLE_APP_PATH;
+        fs::create_directories(folder);
+        prefs =
+            folder / ("prefs-" +
+                      std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        script = folder / "round.script";
+        std::ofstream(script) << "# a question when the play time is up\nat 301 tap 640 360\n";
+    }
+
+    // Runs the program; its standard output, or nothing when it failed.
+    std::optional<std::string> shoot(const std::string& name, double at,
+                                     const std::string& extra = {},
+                                     const std::string& prefix = "SDL_VIDEODRIVER=offscreen") {
+        fs::remove_all(prefs);
+        const fs::path file = folder / (name + ".png");
+        fs::remove(file);
+        const std::string command = prefix + " SDL_AUDIODRIVER=dummy '" + FLAGTABLE_APP_PATH +
+                                    "' --start-scene Velmora --prefs '" + prefs.string() +
+                                    "' --script '" + script.string() + "' --screenshot '" +
+                                    file.string() + "' --at " + std::to_string(at) + " " + extra +
+                                    " 2>&1";
+        std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+        if (!pipe) return std::nullopt;
+        std::string out;
+        std::array<char, 4096> buffer{};
+        while (std::fgets(buffer.data(), buffer.size(), pipe.get())) out += buffer.data();
+        if (pclose(pipe.release()) != 0) {
+            ADD_FAILURE() << command << "\n" << out;
+            return std::nullopt;
+        }
+        return out;
+    }
+
+    struct Picture {
+        std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> surface{nullptr, SDL_FreeSurface};
+        int w() const { return surface->w; }
+        int h() const { return surface->h; }
+        std::array<int, 3> at(int x, int y) const {
+            const auto* row =
+                static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch;
+            return {row[x * 4], row[x * 4 + 1], row[x * 4 + 2]};
+        }
+    };
+    static Picture load(const fs::path& file) {
+        Picture p;
+        if (SDL_Surface* raw = IMG_Load(file.c_str())) {
+            p.surface.reset(SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0));
+            SDL_FreeSurface(raw);
+        }
+        return p;
+    }
+    static std::array<int, 3> commonestColour(const Picture& p) {
+        std::map<std::array<int, 3>, int> counts;
+        for (int y = 0; y < p.h(); y += 3) {
+            for (int x = 0; x < p.w(); x += 3) ++counts[p.at(x, y)];
+        }
+        return std::max_element(counts.begin(), counts.end(),
+                                [](const auto& a, const auto& b) { return a.second < b.second; })
+            ->first;
+    }
+    static int countNear(const Picture& p, std::array<int, 3> colour, int tolerance) {
+        int count = 0;
+        for (int y = 0; y < p.h(); ++y) {
+            for (int x = 0; x < p.w(); ++x) {
+                const auto c = p.at(x, y);
+                count += std::abs(c[0] - colour[0]) <= tolerance &&
+                         std::abs(c[1] - colour[1]) <= tolerance &&
+                         std::abs(c[2] - colour[2]) <= tolerance;
+            }
+        }
+        return count;
+    }
+    static int distinctColours(const Picture& p) {
+        std::map<std::array<int, 3>, int> counts;
+        for (int y = 0; y < p.h(); y += 8) {
+            for (int x = 0; x < p.w(); x += 8) ++counts[p.at(x, y)];
+        }
+        return static_cast<int>(counts.size());
+    }
+    // The flag the round drew: the log line at the tap that names a flag picture.
+    static std::string drawnCountry(const std::string& out) {
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);) {
+            const std::string mark = "301.000 log ";
+            if (!line.starts_with(mark)) continue;
+            const std::string key = line.substr(mark.size());
+            if (fs::exists(fs::path(FLAGTABLE_SOURCE_ASSET_DIR) / "Textures/flags" /
+                           (key + ".png")))
+                return key;
+        }
+        return {};
+    }
+};
+
+TEST_F(AppScreenshots, AGlobeRoundFromPlayTimeToTheAnswer) {
+    ASSERT_TRUE(shoot("globe-play-time", 2));
+    ASSERT_TRUE(shoot("globe-reveal", 318));
+    const auto out = shoot("globe-answer", 345);
+    ASSERT_TRUE(out);
+    ASSERT_TRUE(shoot("globe-answer-fr", 345, "--language French"));
+
+    for (const char* name : {"globe-play-time", "globe-reveal", "globe-answer"}) {
+        const Picture p = load(folder / (std::string(name) + ".png"));
+        ASSERT_TRUE(p.surface) << name;
+        EXPECT_EQ(p.w(), 1280);
+        EXPECT_EQ(p.h(), 720);
+        EXPECT_GE(distinctColours(p), 8) << name << " is not blank";
+    }
+
+    const std::string country = drawnCountry(*out);
+    ASSERT_FALSE(country.empty()) << *out;
+    const Picture flag =
+        load(fs::path(FLAGTABLE_SOURCE_ASSET_DIR) / "Textures/flags" / (country + ".png"));
+    ASSERT_TRUE(flag.surface);
+    const auto main = commonestColour(flag);
+    const Picture answer = load(folder / "globe-answer.png");
+    EXPECT_GT(countNear(answer, main, 10), 20000) << country << "'s flag is shown";
+    const Picture playTime = load(folder / "globe-play-time.png");
+    EXPECT_LT(countNear(playTime, main, 10), 20000) << "no flag during the play time";
+
+    // The answer is a text in the players' language: only the text differs.
+    const Picture french = load(folder / "globe-answer-fr.png");
+    ASSERT_TRUE(french.surface);
+    int differing = 0;
+    for (int y = 0; y < answer.h(); ++y) {
+        for (int x = 0; x < answer.w(); ++x) differing += answer.at(x, y) != french.at(x, y);
+    }
+    EXPECT_GT(differing, 300) << "the answer text follows the language";
+    EXPECT_LT(differing, 1280 * 720 / 10);
+}
+
+TEST_F(AppScreenshots, UnderXvfbWithTheGlRenderer) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+    const auto out = shoot("globe-answer-xvfb", 345, {}, "xvfb-run -a env");
+    ASSERT_TRUE(out);
+    const std::string country = drawnCountry(*out);
+    ASSERT_FALSE(country.empty()) << *out;
+    const Picture flag =
+        load(fs::path(FLAGTABLE_SOURCE_ASSET_DIR) / "Textures/flags" / (country + ".png"));
+    const Picture answer = load(folder / "globe-answer-xvfb.png");
+    ASSERT_TRUE(flag.surface && answer.surface);
+    EXPECT_GT(countNear(answer, commonestColour(flag), 10), 20000) << country;
+}
+
+}  // namespace
+}  // namespace flagtable
+
+#endif
