@@ -246,6 +246,33 @@ TEST_F(SdlRender, VibrationShakesTheViewBriefly) {
     EXPECT_EQ(scene.backend->framesDrawn() - before, shaken);
 }
 
+TEST_F(SdlRender, MinimizingStopsTheFramesUntilRestoredAndClosingQuits) {
+    START_OR_SKIP(scene, [this](Scene& s) { buildScene(s, &clicks); });
+    const auto push = [](Uint32 type, Uint8 windowEvent) {
+        SDL_Event e{};
+        e.type = type;
+        e.window.event = windowEvent;
+        SDL_PushEvent(&e);
+    };
+    scene.frames(1);
+    push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED);
+    scene.frames(1);
+    EXPECT_TRUE(scene.backend->minimized());
+    // Waiting returns only once the window is back; no frame runs meanwhile.
+    push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_RESTORED);
+    const auto frame = scene.runtime->clock().frame();
+    scene.backend->waitWhileMinimized();
+    EXPECT_FALSE(scene.backend->minimized());
+    EXPECT_EQ(scene.runtime->clock().frame(), frame);
+    scene.frames(1);
+    EXPECT_EQ(scene.backend->framesDrawn(), 2u) << "drawn again after the restore";
+
+    EXPECT_FALSE(scene.runtime->quitRequested());
+    push(SDL_QUIT, 0);
+    scene.frames(1);
+    EXPECT_TRUE(scene.runtime->quitRequested());
+}
+
 TEST_F(SdlRender, TextIsDrawnOnceAndReusedWhileUnchanged) {
     TextLabel* label = nullptr;
     START_OR_SKIP(scene, [&](Scene& s) {

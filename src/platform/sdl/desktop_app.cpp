@@ -223,9 +223,9 @@ int runDesktop(const std::vector<std::string>& args, const SceneTable& scenes, s
         return 0;
     }
     // Figures for a timed run: when the first picture was shown, and the CPU
-    // time of the frames that drew one.
+    // time of the frames that drew one (game time, milliseconds).
     std::optional<double> firstShownMs;
-    std::vector<double> drawnFrameCpuMs;
+    std::vector<std::pair<double, double>> drawnFrameCpuMs;
     while (!runtime.quitRequested()) {
         if (options.timed && runtime.clock().now() >= runnerOptions.seconds - kStampTolerance)
             break;
@@ -234,7 +234,7 @@ int runDesktop(const std::vector<std::string>& args, const SceneTable& scenes, s
         const double cpuBefore = threadCpuMs();
         runtime.runFrame();
         if (backend->framesDrawn() != drawnBefore) {
-            drawnFrameCpuMs.push_back(threadCpuMs() - cpuBefore);
+            drawnFrameCpuMs.emplace_back(runtime.clock().now(), threadCpuMs() - cpuBefore);
             if (!firstShownMs) {
                 firstShownMs = std::chrono::duration<double, std::milli>(
                                    std::chrono::steady_clock::now() - launched)
@@ -248,14 +248,22 @@ int runDesktop(const std::vector<std::string>& args, const SceneTable& scenes, s
         }
     }
     if (options.timed) {
-        std::sort(drawnFrameCpuMs.begin(), drawnFrameCpuMs.end());
-        char figures[200] = "";
-        if (!drawnFrameCpuMs.empty()) {
+        // The median of every drawn frame, and of those in the last ten seconds.
+        const auto median = [&](double from) {
+            std::vector<double> ms;
+            for (const auto& [time, cpu] : drawnFrameCpuMs) {
+                if (time >= from) ms.push_back(cpu);
+            }
+            if (ms.empty()) return 0.0;
+            std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
+            return ms[ms.size() / 2];
+        };
+        char figures[240] = "";
+        if (firstShownMs) {
             std::snprintf(figures, sizeof figures,
-                          "; first picture %.0f ms after start; drawn frames' CPU: median %.2f ms, "
-                          "slowest %.2f ms",
-                          firstShownMs.value_or(0), drawnFrameCpuMs[drawnFrameCpuMs.size() / 2],
-                          drawnFrameCpuMs.back());
+                          "; first picture %.0f ms after start; drawn frames' CPU median %.2f ms, "
+                          "in the last 10 s %.2f ms",
+                          *firstShownMs, median(0), median(runtime.clock().now() - 10));
         }
         err << "flagtable: " << runtime.clock().frame() << " frames, " << backend->framesDrawn()
             << " drawn (" << backend->rendererName() << ")" << figures << '\n';
