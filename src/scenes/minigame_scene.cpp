@@ -178,7 +178,7 @@ void buildAnswer(GameObject& panel, MiniGamePlayer& player, int slot) {
     button.addComponent<Button>().onClick = [&player, &button] { player.BUTTON_press(button); };
 
     TextLabel& name =
-        ui::label(button, "Name", {0, kNameY - kFlagY}, {kCardSize.x - 6, 96}, 24, {1, 1, 1, 1});
+        ui::label(button, "Name", {0, kNameY - kFlagY}, {kCellWidth - 4, 96}, 21, {1, 1, 1, 1});
     name.bold = true;
 
     GameObject& wrong = ui::image(button, "Wrong", {0, 0}, kFlagSize, {0.05f, 0.05f, 0.08f, 0.6f});
@@ -234,7 +234,7 @@ GameObject& buildPanel(GameObject& slots, int number, const Seat& seat, float sc
     GameObject& winner = ui::shape(panel, "Winner", {0, 0}, kPanelSize + Vec2{28, 28},
                                    shapes::frame(kPanelSize.x + 8, kPanelSize.y + 8, 12), kGold);
     quiet(winner);
-    quiet(ui::shape(winner, "Winner Star", {0, kHeaderY + 6}, {110, 110}, star(55, 24), kGold));
+    quiet(ui::shape(winner, "Winner Star", {-115, kHeaderY}, {44, 44}, star(22, 9), kGold));
     winner.setActive(false);  // child 8
 
     GameObject& badge = ui::shape(panel, "Badge", {-kPanelSize.x / 2 + 34, kHeaderY}, {44, 44},
