@@ -66,7 +66,8 @@ TEST_F(GlobeRound, StagesFollowTheTapAndTheStageInterval) {
 
 TEST_F(GlobeRound, IgnoredPressesChangeNothing) {
     start();
-    const Vec2 corner{1280 * 0.95f, 720 * 0.1f};
+    // Inside the reserved corner but clear of the back button, which would leave the scene.
+    const Vec2 corner{1280 * 0.99f, 720 * 0.19f};
     tap();  // during play time
     EXPECT_EQ(controller().clickAmount, 1);
     playUntilVibration();
@@ -109,23 +110,32 @@ TEST_F(GlobeRound, TriviaChoiceFollowsTheKeys) {
         round.start({{"useEurope", 1}, {"useCountry", c.country}, {"useCapital", c.capital}});
         round.playUntilVibration();
         round.tap();
+        const double tapped = round.t.now();
         const auto logs = round.t.output.logTexts();
-        const bool loadedMiniGame =
-            std::count(logs.begin(), logs.end(), "SceneMaster.BUTTON_LoadScene(2) is not built yet") == 1;
         const bool random = std::any_of(logs.begin(), logs.end(),
                                         [](const std::string& l) { return l.rfind("random scene: ", 0) == 0; });
         EXPECT_EQ(random, std::string(c.expect) == "random") << c.country << c.capital;
-        if (std::string(c.expect) == "reveal") {
-            EXPECT_FALSE(loadedMiniGame);
-        }
-        if (std::string(c.expect) == "mini-game") {
-            EXPECT_TRUE(loadedMiniGame);
-        }
+        const int stage = round.controller().clickAmount;
+        round.t.runFor(0.6);
+        const auto loads = round.traceTimes("scene load Mini_Peli");
+        const bool loadedMiniGame = !loads.empty();
+        if (std::string(c.expect) == "reveal") EXPECT_FALSE(loadedMiniGame);
+        if (std::string(c.expect) == "mini-game") EXPECT_TRUE(loadedMiniGame);
         if (random) {
             const bool chose = std::count(logs.begin(), logs.end(), "random scene: 1") == 1;
             EXPECT_EQ(chose, loadedMiniGame);
         }
-        EXPECT_EQ(round.controller().clickAmount, loadedMiniGame ? 1 : 2);
+        EXPECT_EQ(stage, loadedMiniGame ? 1 : 2);
+        if (loadedMiniGame) {
+            ASSERT_EQ(loads.size(), 1u);
+            EXPECT_NEAR(loads[0] - tapped, 0.5, 1.0 / 60 + 1e-9) << "the cover's wait before the change";
+            EXPECT_EQ(round.t.runtime->activeSceneName(), "Mini_Peli");
+            EXPECT_EQ(round.t.prefs.getString("lastScene"), "Velmora");
+            // The globe scene never checks the menu's toggles.
+            EXPECT_EQ(round.t.prefs.getInt("useAsia", -1), -1);
+        } else {
+            EXPECT_EQ(round.t.runtime->activeSceneName(), "Velmora");
+        }
     }
 }
 
