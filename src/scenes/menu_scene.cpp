@@ -260,7 +260,7 @@ struct Layout {
 };
 
 Layout layoutFor(Vec2 canvas) {
-    if (canvas.x >= kSideBySideWidth) return {false, {-400, 0}, {400, 0}, {1440, 900}};
+    if (canvas.x >= kSideBySideWidth) return {false, {-400, 0}, {400, 0}, {1440, 940}};
     return {true,
             {0, 335},
             {0, -335},
@@ -308,10 +308,10 @@ GameObject& buildChoices(GameObject& menu, SceneMaster& master, const Layout& la
         {"Oceania Toggle", "t_UseOceania", &master.oceaniaToggle, &SceneMaster::BUTTON_Oceania},
     }};
     for (std::size_t i = 0; i < continents.size(); ++i) {
-        const Vec2 at{i % 2 == 0 ? -182.0f : 182.0f, 240.0f - 88.0f * static_cast<float>(i / 2)};
+        const Vec2 at{i % 2 == 0 ? -184.0f : 184.0f, 240.0f - 88.0f * static_cast<float>(i / 2)};
         // The box edge has the continent's colour on the globe.
-        const ToggleRow row = toggleRow(choices, continents[i].name, at, 350, continents[i].label,
-                                        34, kContinentColours[i]);
+        const ToggleRow row = toggleRow(choices, continents[i].name, at, 362, continents[i].label,
+                                        31, kContinentColours[i]);
         *continents[i].field = row.toggle;
         row.toggle->onValueChanged = [&master, handler = continents[i].handler](bool) {
             (master.*handler)();
@@ -469,7 +469,7 @@ void buildInfo(GameObject& info, SceneMaster& master, const Layout& layout) {
         .getComponent<Image>()
         ->raycastTarget = false;
     TextLabel& text = leftLabel(card, "text_info", {0, 50}, {size.x - 120, size.y - 200},
-                                layout.stacked ? 36 : 31);
+                                layout.stacked ? 36 : 29);
     text.color = {0.93f, 0.95f, 1, 1};
 
     GameObject& close = ui::image(card, "Info Close", {0, -size.y / 2 + 75}, {320, 96}, kPlay);
