@@ -331,8 +331,19 @@ void ScenePainter::drawMesh(const Item& item) {
     const SDL_Color color = sdlColor(item.color);
     std::vector<SDL_Vertex> vertices;
     vertices.reserve(mesh.vertices.size());
-    for (const Vec2& p : mesh.vertices)
-        vertices.push_back(vertex(item.toScreen, p, screen_.height, color, {0, 0}));
+    float left = INFINITY, right = -INFINITY, top = INFINITY, bottom = -INFINITY;
+    for (const Vec2& p : mesh.vertices) {
+        const SDL_Vertex& v =
+            vertices.emplace_back(vertex(item.toScreen, p, screen_.height, color, {0, 0}));
+        left = std::min(left, v.position.x);
+        right = std::max(right, v.position.x);
+        top = std::min(top, v.position.y);
+        bottom = std::max(bottom, v.position.y);
+    }
+    // Shapes out of view (most countries when the camera is close) cost the renderer nothing.
+    if (right < 0 || bottom < 0 || left > static_cast<float>(screen_.width) ||
+        top > static_cast<float>(screen_.height))
+        return;
     std::vector<int> indices;
     indices.reserve(mesh.indices.size());
     for (std::uint32_t i : mesh.indices) {
