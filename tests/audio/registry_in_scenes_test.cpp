@@ -126,11 +126,17 @@ class StartMusicAtStart : public Behaviour {
     }
 };
 
+// Each test its own settings folder: ctest runs tests in parallel processes.
+std::filesystem::path prefsFolderOfThisTest() {
+    return std::filesystem::path(FLAGTABLE_TEST_BINARY_DIR) /
+           (std::string("audio-runner-prefs-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+}
+
 std::string runHeadlessOver(const SceneTable& table, bool trace, double seconds) {
     RunnerOptions options;
     options.seconds = seconds;
     options.trace = trace;
-    options.prefsFolder = std::filesystem::path(FLAGTABLE_TEST_BINARY_DIR) / "audio-runner-prefs";
+    options.prefsFolder = prefsFolderOfThisTest();
     std::filesystem::remove_all(*options.prefsFolder);
     std::ostringstream out, err;
     EXPECT_EQ(runHeadless(options, table, out, err), 0);
@@ -167,8 +173,7 @@ TEST(HeadlessRunner, EveryShippedSceneStartedAloneHasTheRegistry) {
         RunnerOptions options;
         options.seconds = 0.5;
         options.startScene = scene;
-        options.prefsFolder =
-            std::filesystem::path(FLAGTABLE_TEST_BINARY_DIR) / "audio-runner-prefs";
+        options.prefsFolder = prefsFolderOfThisTest();
         std::ostringstream out, err;
         ASSERT_EQ(runHeadless(options, table, out, err), 0);
         const std::string text = out.str();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct GlobeHarness {
         t.boot("Velmora");
     }
     cameraController& controller() {
+        // A test that leaves the globe scene by mistake must fail, not read freed memory.
+        if (t.runtime->activeSceneName() != "Velmora") throw std::logic_error("the globe scene was left");
         return *t.runtime->find("Main Camera")->getComponent<cameraController>();
     }
     // Any object of that name, active or not.

@@ -94,7 +94,7 @@ TEST_F(GlobeRound, ACornerPressSkipsThatFramesStageTime) {
         round.tap();
         for (int stage = 3; stage <= 5; ++stage) round.framesUntilClickAmount(stage);
         round.tap();
-        if (cornerPress) round.tap({1280 * 0.95f, 720 * 0.1f});
+        if (cornerPress) round.tap({1280 * 0.99f, 720 * 0.19f});  // clear of the back button
         return round.framesUntilClickAmount(1) + (cornerPress ? 1 : 0);
     };
     EXPECT_EQ(framesToStageSix(true), framesToStageSix(false) + 1);

@@ -30,10 +30,10 @@ struct AppScreenshots : ::testing::Test {
     void SetUp() override {
         if (!fs::exists(FLAGTABLE_APP_PATH)) GTEST_SKIP() << "no program at " << FLAGTABLE_APP_PATH;
         fs::create_directories(folder);
-        prefs =
-            folder / ("prefs-" +
-                      std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        script = folder / "round.script";
+        // Tests may run side by side: each has its own settings and script.
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        prefs = folder / ("prefs-" + test);
+        script = folder / ("round-" + test + ".script");
         std::ofstream(script) << "# a question when the play time is up\nat 301 tap 640 360\n";
     }
 
