@@ -12,6 +12,7 @@
 #include "platform/animator.h"
 #include "platform/camera.h"
 #include "platform/runtime.h"
+#include "scenes/presentation_objects.h"
 #include "scenes/scene_builders.h"
 #include "scenes/shapes.h"
 #include "scenes/ui_building.h"
@@ -485,6 +486,7 @@ void buildInfo(GameObject& info, SceneMaster& master, const Layout& layout) {
 
 void buildMenuScene(Scene& scene) {
     addSceneBasics(scene);
+    addIntroVideo(scene);
     Runtime& runtime = scene.runtime();
     scene.createRoot("Country Catalogue").addComponent<countrycode>();
     ui::root(scene, "Main Camera")->getComponent<Camera>()->background = kBackground;
