@@ -12,6 +12,7 @@
 #include "platform/camera.h"
 #include "platform/runtime.h"
 #include "scenes/capital_labels.h"
+#include "scenes/palette.h"
 #include "scenes/scene_builders.h"
 #include "scenes/shapes.h"
 #include "scenes/ui_building.h"
@@ -28,14 +29,6 @@ constexpr float kMinCountrySize = 6;
 constexpr float kMinShapeRadius = 0.9f;
 constexpr Color kOcean{0.09f, 0.2f, 0.34f, 1};
 constexpr Color kOtherLand{0.42f, 0.47f, 0.46f, 1};
-constexpr std::array<Color, kContinentCount> kContinentColours{{
-    {0.36f, 0.56f, 0.88f, 1},  // Europe
-    {0.93f, 0.58f, 0.26f, 1},  // Asia
-    {0.88f, 0.76f, 0.3f, 1},   // Africa
-    {0.42f, 0.74f, 0.4f, 1},   // South America
-    {0.84f, 0.4f, 0.42f, 1},   // North America
-    {0.64f, 0.47f, 0.84f, 1},  // Oceania
-}};
 constexpr std::array<const char*, kContinentCount> kContinentNames{
     "Europe", "Asia", "Africa", "South America", "North America", "Oceania"};
 

@@ -13,6 +13,7 @@
 #include "platform/camera.h"
 #include "platform/runtime.h"
 #include "scenes/presentation_objects.h"
+#include "scenes/palette.h"
 #include "scenes/scene_builders.h"
 #include "scenes/shapes.h"
 #include "scenes/ui_building.h"
@@ -31,15 +32,6 @@ constexpr Color kAccent{1, 0.8f, 0.3f, 1};
 constexpr Color kPlay{0.26f, 0.7f, 0.45f, 1};
 constexpr Color kMuted{0.95f, 0.32f, 0.32f, 1};
 constexpr Color kClear{1, 1, 1, 0};
-// The globe's continent colours, so each toggle shows the colour it has on the map.
-constexpr std::array<Color, 6> kContinentColours{{
-    {0.36f, 0.56f, 0.88f, 1},
-    {0.93f, 0.58f, 0.26f, 1},
-    {0.88f, 0.76f, 0.3f, 1},
-    {0.42f, 0.74f, 0.4f, 1},
-    {0.84f, 0.4f, 0.42f, 1},
-    {0.64f, 0.47f, 0.84f, 1},
-}};
 // Below this canvas width the two panels stack.
 constexpr float kSideBySideWidth = 1560;
 constexpr Vec2 kPanelSize{760, 640};
