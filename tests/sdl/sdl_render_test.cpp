@@ -304,6 +304,33 @@ TEST_F(SdlRender, TextIsDrawnOnceAndReusedWhileUnchanged) {
     EXPECT_EQ(scene.backend->textsRendered(), 2u);
 }
 
+TEST_F(SdlRender, PicturesLongUnseenAreLetGoAndComeBack) {
+    START_OR_SKIP(scene, [this](Scene& s) { buildScene(s, &clicks); });
+    GameObject* canvas = scene.runtime->find("Canvas");
+    GameObject& flag = addImage(*canvas, "flag", {-120, 40}, {64, 48}, {1, 1, 1, 1});
+    flag.getComponent<Image>()->sprite =
+        scene.runtime->resources().loadSprite("Textures/flags/Finland");
+    scene.frames(1);
+    EXPECT_EQ(scene.backend->spriteTexturesHeld(), 1u);
+    flag.setActive(false);
+    GameObject* bar = scene.runtime->find("bar");
+    for (int i = 0; i < 100; ++i) {
+        bar->rotateZ(1);
+        scene.frames(1);
+    }
+    EXPECT_EQ(scene.backend->spriteTexturesHeld(), 1u) << "kept over a short absence";
+    for (int i = 0; i < 600; ++i) {
+        bar->rotateZ(1);
+        scene.frames(1);
+    }
+    EXPECT_EQ(scene.backend->spriteTexturesHeld(), 0u);
+    flag.setActive(true);
+    scene.frames(1);
+    EXPECT_EQ(scene.backend->spriteTexturesHeld(), 1u);
+    scene.capture();
+    EXPECT_NEAR(scene.at(68, 150).r, 255, 3) << "drawn again";
+}
+
 TEST_F(SdlRender, ScreenshotWritesThePictureAsPng) {
     START_OR_SKIP(scene, [this](Scene& s) { buildScene(s, &clicks); });
     scene.frames(1);

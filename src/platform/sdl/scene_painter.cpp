@@ -64,8 +64,8 @@ ScenePainter::ScenePainter(SDL_Renderer* renderer, TextRenderer& text)
     : renderer_(renderer), text_(text) {}
 
 ScenePainter::~ScenePainter() {
-    for (auto& [file, t] : textures_) {
-        if (t) SDL_DestroyTexture(t);
+    for (auto& [file, entry] : textures_) {
+        if (entry.texture) SDL_DestroyTexture(entry.texture);
     }
 }
 
@@ -257,11 +257,28 @@ void ScenePainter::add(const Item& item) {
 
 SDL_Texture* ScenePainter::texture(const Sprite& sprite) {
     const std::string file = sprite.file.string();
-    if (auto it = textures_.find(file); it != textures_.end()) return it->second;
+    if (auto it = textures_.find(file); it != textures_.end()) {
+        it->second.lastUsed = drawn_;
+        return it->second.texture;
+    }
     SDL_Texture* t = IMG_LoadTexture(renderer_, file.c_str());
     if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    textures_[file] = t;  // a failed load is not tried again
+    textures_[file] = {t, drawn_};  // a failed load is not tried again
     return t;
+}
+
+void ScenePainter::releaseUnused() {
+    // A long game shows one flag after another: pictures no frame has drawn
+    // for a while are let go, and loaded again if they come back.
+    constexpr std::uint64_t kKeepUnusedFrames = 600;
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.texture && drawn_ - it->second.lastUsed > kKeepUnusedFrames) {
+            SDL_DestroyTexture(it->second.texture);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void ScenePainter::draw() {
@@ -285,6 +302,8 @@ void ScenePainter::draw() {
         }
     }
     text_.endFrame();
+    ++drawn_;
+    releaseUnused();
 }
 
 namespace {

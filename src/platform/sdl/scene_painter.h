@@ -34,7 +34,8 @@ class ScenePainter {
     std::size_t itemCount() const { return items_.size(); }
     // Draws the collected list; the objects must not have changed since.
     void draw();
-    std::size_t texturesLoaded() const { return textures_.size(); }
+    // Sprite textures held now.
+    std::size_t texturesHeld() const { return textures_.size(); }
 
   private:
     enum class Kind { Quad, Mesh, Text, Particles };
@@ -76,7 +77,13 @@ class ScenePainter {
     Color clear_{0, 0, 0, 1};
     std::vector<Item> items_;
     std::uint64_t signature_ = 0;
-    std::unordered_map<std::string, SDL_Texture*> textures_;
+    struct TextureEntry {
+        SDL_Texture* texture = nullptr;
+        std::uint64_t lastUsed = 0;  // in drawn frames
+    };
+    void releaseUnused();
+    std::unordered_map<std::string, TextureEntry> textures_;
+    std::uint64_t drawn_ = 0;
     std::vector<std::pair<const std::type_info*, Role>> roles_;
     std::vector<std::pair<const GameObject*, Frame>> canvases_;
 };

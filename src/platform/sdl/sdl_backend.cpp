@@ -381,5 +381,8 @@ bool SdlBackend::movieActive() const {
 std::uint64_t SdlBackend::textsRendered() const {
     return text_->textsRendered();
 }
+std::size_t SdlBackend::spriteTexturesHeld() const {
+    return painter_->texturesHeld();
+}
 
 }  // namespace flagtable

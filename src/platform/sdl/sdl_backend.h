@@ -84,6 +84,7 @@ class SdlBackend : public Backend, public DeviceServices {
     std::uint64_t framesDrawn() const { return framesDrawn_; }
     std::uint64_t framesSkipped() const { return framesSkipped_; }
     std::uint64_t textsRendered() const;
+    std::size_t spriteTexturesHeld() const;
     const char* rendererName() const { return rendererName_.c_str(); }
 
   private:
