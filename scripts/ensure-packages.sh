@@ -22,10 +22,12 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# The packages every build needs, the desktop backend's libraries included.
+# The packages every build needs, the desktop backend's libraries included, and the X
+# server the tests run the real program under.
 FLAGTABLE_BUILD_PACKAGES=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-    libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev)
+    libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+    xvfb xauth)
 
 configure_and_build() {
     local build_dir="$1"
