@@ -159,17 +159,35 @@ TEST_F(AppScreenshots, AGlobeRoundFromPlayTimeToTheAnswer) {
     EXPECT_LT(differing, 1280 * 720 / 10);
 }
 
-TEST_F(AppScreenshots, UnderXvfbWithTheGlRenderer) {
+// Under Xvfb GL would be drawn on the CPU, so the program takes SDL's software
+// renderer; GL, when asked for, must give the same picture.
+TEST_F(AppScreenshots, UnderXvfbWithEitherRenderer) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
     const auto out = shoot("globe-answer-xvfb", 345, {}, "xvfb-run -a env");
     ASSERT_TRUE(out);
+    ASSERT_TRUE(shoot("globe-answer-xvfb-gl", 345, {}, "xvfb-run -a env SDL_RENDER_DRIVER=opengl"));
     const std::string country = drawnCountry(*out);
     ASSERT_FALSE(country.empty()) << *out;
     const Picture flag =
         load(fs::path(FLAGTABLE_SOURCE_ASSET_DIR) / "Textures/flags" / (country + ".png"));
     const Picture answer = load(folder / "globe-answer-xvfb.png");
-    ASSERT_TRUE(flag.surface && answer.surface);
+    const Picture gl = load(folder / "globe-answer-xvfb-gl.png");
+    ASSERT_TRUE(flag.surface && answer.surface && gl.surface);
     EXPECT_GT(countNear(answer, commonestColour(flag), 10), 20000) << country;
+    int differing = 0;
+    for (int y = 0; y < answer.h(); ++y) {
+        for (int x = 0; x < answer.w(); ++x) {
+            const auto a = answer.at(x, y), b = gl.at(x, y);
+            for (int c = 0; c < 3; ++c) {
+                if (std::abs(a[c] - b[c]) > 24) {
+                    ++differing;
+                    break;
+                }
+            }
+        }
+    }
+    // Only the edges of shapes and pictures may fall a little differently (about 1.5 %).
+    EXPECT_LT(differing, 1280 * 720 * 3 / 100) << "software and GL pictures differ";
 }
 
 }  // namespace

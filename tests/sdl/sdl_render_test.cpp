@@ -233,6 +233,37 @@ TEST_F(SdlRender, UnchangedFramesAreNotDrawnAgain) {
     EXPECT_LE(scene.backend->framesDrawn(), drawn + 8);
 }
 
+TEST_F(SdlRender, AStillWorldIsCopiedFromItsHeldPictureWithTheSamePixels) {
+    START_OR_SKIP(scene, [this](Scene& s) { buildScene(s, &clicks); });
+    scene.backend->setWorldCache(false);
+    scene.frames(1);
+    scene.capture();
+    EXPECT_FALSE(scene.backend->worldFromCache());
+    const auto direct = scene.pixels;
+    scene.backend->setWorldCache(true);
+    scene.capture();  // the world stood still: drawn into the held picture
+    ASSERT_TRUE(scene.backend->worldFromCache());
+    EXPECT_EQ(scene.pixels, direct);
+
+    // The interface changes over a still world; the world's picture is reused.
+    GameObject* green = scene.runtime->find("green");
+    green->setLocalPosition({20, 40, 0});
+    scene.capture();
+    EXPECT_TRUE(scene.backend->worldFromCache());
+    EXPECT_EQ(scene.at(180, 130).g, 255);
+    EXPECT_EQ(scene.at(20, 80).r, 255) << "the world's triangle";
+
+    // A changed world shape is drawn anew, not taken from the old picture.
+    scene.runtime->find("land")->getComponent<Image>()->color = {0, 1, 0, 1};
+    scene.capture();
+    EXPECT_FALSE(scene.backend->worldFromCache());
+    EXPECT_EQ(scene.at(20, 80).r, 0);
+    EXPECT_EQ(scene.at(20, 80).g, 255);
+    scene.capture();
+    EXPECT_TRUE(scene.backend->worldFromCache());
+    EXPECT_EQ(scene.at(20, 80).g, 255);
+}
+
 TEST_F(SdlRender, VibrationShakesTheViewBriefly) {
     START_OR_SKIP(scene, [this](Scene& s) { buildScene(s, &clicks); });
     scene.frames(2);

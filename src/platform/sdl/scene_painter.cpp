@@ -64,6 +64,7 @@ ScenePainter::ScenePainter(SDL_Renderer* renderer, TextRenderer& text)
     : renderer_(renderer), text_(text) {}
 
 ScenePainter::~ScenePainter() {
+    if (worldCache_) SDL_DestroyTexture(worldCache_);
     for (auto& [file, entry] : textures_) {
         if (entry.texture) SDL_DestroyTexture(entry.texture);
     }
@@ -121,6 +122,8 @@ void ScenePainter::collect(const Runtime& runtime, ScreenSize screen, Vec2 offse
         for (std::size_t i = 0; i < scene->roots().size(); ++i)
             visit(*scene->roots()[i], {worldToScreen, {}, {}, 1, true, false});
     }
+    worldItems_ = items_.size();
+    worldSignature_ = signature_;
     std::stable_sort(canvases_.begin(), canvases_.end(), [](const auto& a, const auto& b) {
         return a.second.canvas->sortingOrder < b.second.canvas->sortingOrder;
     });
@@ -231,7 +234,7 @@ void ScenePainter::add(const Item& item) {
     h.add(item.max);
     h.add(item.color);
     if (item.image) {
-        h.add(item.image->sprite ? item.image->sprite->file.string() : std::string());
+        h.add(item.image->sprite ? item.image->sprite->file.native() : std::string());
         h.add(item.image->preserveAspect);
         h.add(item.image->mesh.get());
         if (item.image->mesh) h.add(item.image->mesh->indices.size());
@@ -256,7 +259,7 @@ void ScenePainter::add(const Item& item) {
 }
 
 SDL_Texture* ScenePainter::texture(const Sprite& sprite) {
-    const std::string file = sprite.file.string();
+    const std::string& file = sprite.file.native();
     if (auto it = textures_.find(file); it != textures_.end()) {
         it->second.lastUsed = drawn_;
         return it->second.texture;
@@ -284,8 +287,57 @@ void ScenePainter::releaseUnused() {
 void ScenePainter::draw() {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, byte(clear_.r), byte(clear_.g), byte(clear_.b), 255);
-    SDL_RenderClear(renderer_);
-    for (const Item& item : items_) {
+    worldFromCache_ = drawWorldFromCache();
+    if (!worldFromCache_) {
+        SDL_RenderClear(renderer_);
+        drawItems(0, worldItems_);
+    }
+    drawItems(worldItems_, items_.size());
+    lastWorldSignature_ = worldSignature_;
+    text_.endFrame();
+    ++drawn_;
+    releaseUnused();
+}
+
+bool ScenePainter::drawWorldFromCache() {
+    // Only a world that stood still since the last drawn frame is worth the
+    // extra copy; a moving camera draws its shapes straight to the screen.
+    if ((worldItems_ == 0 || !worldCacheOn_) && worldCache_) {
+        SDL_DestroyTexture(worldCache_);
+        worldCache_ = nullptr;
+    }
+    if (!worldCacheOn_) return false;
+    const bool still = worldItems_ > 0 && worldSignature_ == lastWorldSignature_;
+    const bool cached = worldCache_ && cachedWorldSignature_ == worldSignature_ &&
+                        cacheSize_.width == screen_.width && cacheSize_.height == screen_.height;
+    if (!cached && !still) return false;
+    if (!cached) {
+        if (!worldCache_ || cacheSize_.width != screen_.width ||
+            cacheSize_.height != screen_.height) {
+            if (worldCache_) SDL_DestroyTexture(worldCache_);
+            worldCache_ = nullptr;
+            if (SDL_RenderTargetSupported(renderer_))
+                worldCache_ =
+                    SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                      screen_.width, screen_.height);
+            if (!worldCache_) return false;
+            cacheSize_ = screen_;
+            SDL_SetTextureBlendMode(worldCache_, SDL_BLENDMODE_NONE);
+        }
+        if (SDL_SetRenderTarget(renderer_, worldCache_) != 0) return false;
+        SDL_RenderClear(renderer_);
+        drawItems(0, worldItems_);
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        cachedWorldSignature_ = worldSignature_;
+    }
+    SDL_RenderCopy(renderer_, worldCache_, nullptr, nullptr);
+    return true;
+}
+
+void ScenePainter::drawItems(std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+        const Item& item = items_[i];
         switch (item.kind) {
             case Kind::Quad:
                 drawQuad(item);
@@ -301,9 +353,6 @@ void ScenePainter::draw() {
                 break;
         }
     }
-    text_.endFrame();
-    ++drawn_;
-    releaseUnused();
 }
 
 namespace {
@@ -348,8 +397,8 @@ void ScenePainter::drawMesh(const Item& item) {
     const Mesh2D& mesh = *item.image->mesh;
     if (mesh.vertices.empty() || mesh.indices.empty()) return;
     const SDL_Color color = sdlColor(item.color);
-    std::vector<SDL_Vertex> vertices;
-    vertices.reserve(mesh.vertices.size());
+    std::vector<SDL_Vertex>& vertices = vertices_;
+    vertices.clear();
     float left = INFINITY, right = -INFINITY, top = INFINITY, bottom = -INFINITY;
     for (const Vec2& p : mesh.vertices) {
         const SDL_Vertex& v =
@@ -363,14 +412,13 @@ void ScenePainter::drawMesh(const Item& item) {
     if (right < 0 || bottom < 0 || left > static_cast<float>(screen_.width) ||
         top > static_cast<float>(screen_.height))
         return;
-    std::vector<int> indices;
-    indices.reserve(mesh.indices.size());
-    for (std::uint32_t i : mesh.indices) {
-        if (i >= mesh.vertices.size()) return;
-        indices.push_back(static_cast<int>(i));
-    }
-    SDL_RenderGeometry(renderer_, nullptr, vertices.data(), static_cast<int>(vertices.size()),
-                       indices.data(), static_cast<int>(indices.size()));
+    // SDL checks every index against the vertex count.
+    const auto* first = reinterpret_cast<const float*>(&vertices[0].position);
+    const int stride = static_cast<int>(sizeof(SDL_Vertex));
+    SDL_RenderGeometryRaw(renderer_, nullptr, first, stride, &vertices[0].color, stride,
+                          &vertices[0].tex_coord.x, stride, static_cast<int>(vertices.size()),
+                          mesh.indices.data(), static_cast<int>(mesh.indices.size()),
+                          sizeof(std::uint32_t));
 }
 
 void ScenePainter::drawText(const Item& item) {
@@ -406,8 +454,10 @@ void ScenePainter::drawParticles(const Item& item) {
     c.a *= item.color.a;
     const SDL_Color color = sdlColor(c);
     const float half = 6 * (1 - 0.5f * t);
-    std::vector<SDL_Vertex> vertices;
-    std::vector<int> indices;
+    std::vector<SDL_Vertex>& vertices = vertices_;
+    std::vector<int>& indices = indices_;
+    vertices.clear();
+    indices.clear();
     for (int i = 0; i < p.count; ++i) {
         const float angle = static_cast<float>(i) * 2.39996323f;
         // Fast at first, slowing as they fade.

@@ -12,6 +12,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Vertex;
 
 namespace flagtable {
 
@@ -36,6 +37,9 @@ class ScenePainter {
     void draw();
     // Sprite textures held now.
     std::size_t texturesHeld() const { return textures_.size(); }
+    // Whether the last draw took the world from the held picture.
+    bool worldFromCache() const { return worldFromCache_; }
+    void setWorldCache(bool on) { worldCacheOn_ = on; }
 
   private:
     enum class Kind { Quad, Mesh, Text, Particles };
@@ -68,6 +72,8 @@ class ScenePainter {
     void drawMesh(const Item& item);
     void drawText(const Item& item);
     void drawParticles(const Item& item);
+    void drawItems(std::size_t from, std::size_t to);
+    bool drawWorldFromCache();
 
     SDL_Renderer* renderer_;
     TextRenderer& text_;
@@ -77,6 +83,18 @@ class ScenePainter {
     Color clear_{0, 0, 0, 1};
     std::vector<Item> items_;
     std::uint64_t signature_ = 0;
+    // The world comes first in the list; while it stands still its picture is
+    // drawn once into a texture and copied, instead of every shape each frame.
+    std::size_t worldItems_ = 0;
+    std::uint64_t worldSignature_ = 0;
+    std::uint64_t lastWorldSignature_ = 0;
+    std::uint64_t cachedWorldSignature_ = 0;
+    SDL_Texture* worldCache_ = nullptr;
+    ScreenSize cacheSize_;
+    bool worldFromCache_ = false;
+    bool worldCacheOn_ = true;
+    std::vector<SDL_Vertex> vertices_;  // kept between frames to spare allocations
+    std::vector<int> indices_;
     struct TextureEntry {
         SDL_Texture* texture = nullptr;
         std::uint64_t lastUsed = 0;  // in drawn frames

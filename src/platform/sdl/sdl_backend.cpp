@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/media_probe.h"
+#include "platform/sdl/gl_probe.h"
 #include "platform/sdl/locale_names.h"
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/movie_player.h"
@@ -21,6 +22,14 @@ constexpr double kLongestFrame = 0.1;
 constexpr double kShakeSeconds = 0.35;
 constexpr float kShakePixels = 10;
 
+// SDL's own software renderer draws these flat shapes for less memory and a
+// quicker start than GL drawn on the CPU.
+void useSoftwareRenderer() {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // Otherwise SDL backs the window's pixels with a GL texture of its own.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
 }  // namespace
 
 Vec2 windowToPointer(float x, float y, ScreenSize window, ScreenSize drawable) {
@@ -33,7 +42,7 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const SdlConfig& config, std::str
     // SDL keeps the screen awake by default; only the game's setting should.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    if (config.software) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    if (config.software) useSoftwareRenderer();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = SDL_GetError();
         return nullptr;
@@ -51,7 +60,11 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const SdlConfig& config, std::str
         return nullptr;
     }
     const Uint32 vsync = config.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-    if (!config.software)
+    const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool software =
+        config.software || ((!chosen || !*chosen) && glWouldBeSoftware(backend->window_));
+    if (software) useSoftwareRenderer();
+    if (!software)
         backend->renderer_ =
             SDL_CreateRenderer(backend->window_, -1, SDL_RENDERER_ACCELERATED | vsync);
     if (!backend->renderer_)
@@ -383,6 +396,12 @@ std::uint64_t SdlBackend::textsRendered() const {
 }
 std::size_t SdlBackend::spriteTexturesHeld() const {
     return painter_->texturesHeld();
+}
+void SdlBackend::setWorldCache(bool on) {
+    painter_->setWorldCache(on);
+}
+bool SdlBackend::worldFromCache() const {
+    return painter_->worldFromCache();
 }
 
 }  // namespace flagtable

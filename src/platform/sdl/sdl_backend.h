@@ -85,6 +85,9 @@ class SdlBackend : public Backend, public DeviceServices {
     std::uint64_t framesSkipped() const { return framesSkipped_; }
     std::uint64_t textsRendered() const;
     std::size_t spriteTexturesHeld() const;
+    // The still world's held picture (on by default) and whether the last frame used it.
+    void setWorldCache(bool on);
+    bool worldFromCache() const;
     const char* rendererName() const { return rendererName_.c_str(); }
 
   private:
