@@ -10,6 +10,7 @@
 #include "menu/SceneMaster.h"
 #include "platform/animator.h"
 #include "platform/camera.h"
+#include "platform/preference_keys.h"
 #include "platform/runtime.h"
 #include "scenes/capital_labels.h"
 #include "scenes/palette.h"
@@ -110,6 +111,14 @@ void buildWorld(Scene& scene, const WorldMap& map, cameraController& controller,
     std::vector<GameObject*>* lists[] = {&controller.l_Europe,       &controller.l_Asia,
                                          &controller.l_Africa,       &controller.l_SouthAmerica,
                                          &controller.l_NorthAmerica, &controller.l_Oceania};
+    // Continents out of play show only as the grey land beneath, so the players
+    // see which take part, and none covers a capital's name on a neighbour.
+    std::array<bool, kContinentCount> inPlay{};
+    bool anyInPlay = false;
+    for (std::size_t c = 0; c < kContinentCount; ++c) {
+        inPlay[c] = scene.runtime().prefs().get(prefkeys::continents[c]) == 1;
+        anyInPlay |= inPlay[c];
+    }
     GameObject& globe = scene.createRoot("Globe");
     for (std::size_t c = 0; c < kContinentCount; ++c) {
         MapPoint min{1e9f, 1e9f}, max{-1e9f, -1e9f};
@@ -124,7 +133,7 @@ void buildWorld(Scene& scene, const WorldMap& map, cameraController& controller,
         continent.rect().sizeDelta = {max.x - min.x, max.y - min.y};
         auto& continentImage = continent.addComponent<Image>();
         auto continentMesh = std::make_shared<Mesh2D>();
-        continentImage.color = kContinentColours[c];
+        continentImage.color = kContinentColours[c].withAlpha(inPlay[c] || !anyInPlay ? 1.0f : 0.0f);
         continentImage.raycastTarget = false;
         for (const auto& country : map.countries) {
             if (static_cast<std::size_t>(country.continent) != c) continue;
