@@ -364,6 +364,22 @@ SDL_Vertex vertex(const Affine2D& m, Vec2 local, int screenHeight, SDL_Color col
 
 void drawRect(SDL_Renderer* renderer, SDL_Texture* texture, const Affine2D& m, Vec2 min, Vec2 max,
               int screenHeight, SDL_Color color) {
+    if (m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0) {
+        // Upright: the renderers' rectangle paths (a scaled blit or a fill in
+        // software) are much cheaper than two textured triangles.
+        const Vec2 low = m.apply(min), high = m.apply(max);
+        const SDL_FRect rect{low.x, static_cast<float>(screenHeight) - high.y, high.x - low.x,
+                             high.y - low.y};
+        if (texture) {
+            SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+            SDL_SetTextureAlphaMod(texture, color.a);
+            SDL_RenderCopyF(renderer, texture, nullptr, &rect);
+        } else {
+            SDL_SetRenderDrawColor(renderer, color.r, color.g, color.b, color.a);
+            SDL_RenderFillRectF(renderer, &rect);
+        }
+        return;
+    }
     const SDL_Vertex v[4] = {vertex(m, {min.x, max.y}, screenHeight, color, {0, 0}),
                              vertex(m, {max.x, max.y}, screenHeight, color, {1, 0}),
                              vertex(m, {max.x, min.y}, screenHeight, color, {1, 1}),
