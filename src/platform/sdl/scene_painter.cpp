@@ -431,10 +431,14 @@ void ScenePainter::drawMesh(const Item& item) {
     // SDL checks every index against the vertex count.
     const auto* first = reinterpret_cast<const float*>(&vertices[0].position);
     const int stride = static_cast<int>(sizeof(SDL_Vertex));
+    // An opaque shape replaces what is under it: the software renderer then
+    // fills instead of blending every pixel.
+    if (color.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_RenderGeometryRaw(renderer_, nullptr, first, stride, &vertices[0].color, stride,
                           &vertices[0].tex_coord.x, stride, static_cast<int>(vertices.size()),
                           mesh.indices.data(), static_cast<int>(mesh.indices.size()),
                           sizeof(std::uint32_t));
+    if (color.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 void ScenePainter::drawText(const Item& item) {
