@@ -237,7 +237,7 @@ void box(Bytes& out, const std::string& type, const Bytes& payload) {
     out.insert(out.end(), payload.begin(), payload.end());
 }
 
-struct Mp4Spec {
+struct Mp4Layout {
     int version = 0;
     std::uint32_t timescale = 1000;
     std::uint64_t duration = 4000;
@@ -249,7 +249,7 @@ struct Mp4Spec {
     bool mdatToEnd = false;   // mdat with size 0
 };
 
-Bytes mvhdPayload(const Mp4Spec& s) {
+Bytes mvhdPayload(const Mp4Layout& s) {
     Bytes p{static_cast<std::uint8_t>(s.version), 0, 0, 0};
     if (s.version == 1) {
         be64(p, 1);
@@ -267,7 +267,7 @@ Bytes mvhdPayload(const Mp4Spec& s) {
     return p;
 }
 
-Bytes makeMp4(const Mp4Spec& s, std::size_t* moovEnd = nullptr) {
+Bytes makeMp4(const Mp4Layout& s, std::size_t* moovEnd = nullptr) {
     Bytes ftyp, moovBody, moov, out;
     text(ftyp, "isom");
     be32(ftyp, 0x200);
@@ -298,7 +298,7 @@ Bytes makeMp4(const Mp4Spec& s, std::size_t* moovEnd = nullptr) {
 TEST(Mp4Duration, ReadsMvhdInBothVersionsAndBoxSizeForms) {
     struct Case {
         const char* name;
-        Mp4Spec spec;
+        Mp4Layout layout;
         double seconds;
     };
     const Case cases[] = {
@@ -312,7 +312,7 @@ TEST(Mp4Duration, ReadsMvhdInBothVersionsAndBoxSizeForms) {
         {"mdat runs to the end", {.mdatToEnd = true}, 4.0},
     };
     for (const auto& c : cases) {
-        const auto d = mp4(makeMp4(c.spec));
+        const auto d = mp4(makeMp4(c.layout));
         ASSERT_TRUE(d) << c.name;
         EXPECT_NEAR(*d, c.seconds, 1e-9) << c.name;
     }
@@ -357,9 +357,9 @@ TEST(Mp4Duration, RefusesBrokenBoxes) {
     }
     struct Case {
         const char* name;
-        Mp4Spec spec;
+        Mp4Layout layout;
     };
-    const Case specs[] = {
+    const Case layouts[] = {
         {"timescale zero", {.timescale = 0}},
         {"unknown duration, version 0", {.duration = 0xFFFFFFFFu}},
         {"unknown duration, version 1", {.version = 1, .duration = ~std::uint64_t{0}}},
@@ -368,7 +368,7 @@ TEST(Mp4Duration, RefusesBrokenBoxes) {
         {"mvhd too short for version 1", {.version = 1, .mvhdCut = 90}},
         {"mvhd too short for version 0", {.mvhdCut = 86}},
     };
-    for (const auto& c : specs) EXPECT_FALSE(mp4(makeMp4(c.spec))) << c.name;
+    for (const auto& c : layouts) EXPECT_FALSE(mp4(makeMp4(c.layout))) << c.name;
 }
 
 // ---------------------------------------------------------------- across formats

@@ -45,6 +45,14 @@ void setAlpha(Image* image, float alpha) {
 
 }  // namespace
 
+soundPlayer* cameraController::musicSequencer() const {
+    return m_soundHandler ? m_soundHandler->getComponent<soundPlayer>() : nullptr;
+}
+
+SceneMaster* cameraController::sceneFlow() const {
+    return sceneMaster ? sceneMaster->getComponent<SceneMaster>() : nullptr;
+}
+
 Image* cameraController::imageOf(GameObject* object) const {
     return object ? object->getComponent<Image>() : nullptr;
 }
@@ -123,7 +131,7 @@ void cameraController::lateUpdate() {
 }
 
 void cameraController::fadeMusic() {
-    if (auto* player = m_soundHandler ? m_soundHandler->getComponent<soundPlayer>() : nullptr) player->fade();
+    if (auto* player = musicSequencer()) player->fade();
 }
 
 // The stage machine.
@@ -178,11 +186,11 @@ void cameraController::stageOne() {
         return;
     }
     if (miniGame) {
-        if (auto* master = sceneMaster ? sceneMaster->getComponent<SceneMaster>() : nullptr)
+        if (auto* master = sceneFlow())
             master->BUTTON_LoadScene(2);
         return;
     }
-    if (auto* player = m_soundHandler ? m_soundHandler->getComponent<soundPlayer>() : nullptr)
+    if (auto* player = musicSequencer())
         player->actionMusic();
     m_flag->setActive(true);
     ResetBoxes();
@@ -234,12 +242,12 @@ void cameraController::stageFour() {
 }
 
 void cameraController::stageFive() {
-    if (auto* player = m_soundHandler ? m_soundHandler->getComponent<soundPlayer>() : nullptr)
+    if (auto* player = musicSequencer())
         player->fadeRound();
     clickAmount = 6;
     timerPause = true;
     time = timer - 1;
-    if (auto* master = sceneMaster ? sceneMaster->getComponent<SceneMaster>() : nullptr)
+    if (auto* master = sceneFlow())
         master->fadeFunction(true);
     startTask(faderThing(endPlayArrow, 1, 0, animCurveCapital, 0.7f));
     startTask(AnswerFader(1, 0, animCurveCapital, 0.7f, false));
@@ -252,7 +260,7 @@ void cameraController::stageSix() {
     startTask(faderThing(ballThing, 0, 1, animCurve, 0.3f));
     setTriggerOnFlag("exit");
     m_flag->setActive(false);
-    if (auto* master = sceneMaster ? sceneMaster->getComponent<SceneMaster>() : nullptr)
+    if (auto* master = sceneFlow())
         master->fadeFunction(false);
     timerPause = false;
     clickAmount = 1;

@@ -11,6 +11,8 @@
 namespace flagtable {
 
 class countrycode;
+class SceneMaster;
+class soundPlayer;
 
 // Runs the globe scene: the play clock, the counted taps, the six reveal
 // stages of a flag question, the country draw, the flag tiles and the fades
@@ -114,6 +116,8 @@ private:
     void setTriggerOnFlag(const std::string& trigger);
     void removeTile(int index);
     Image* imageOf(GameObject* object) const;
+    soundPlayer* musicSequencer() const;
+    SceneMaster* sceneFlow() const;
 };
 
 }  // namespace flagtable

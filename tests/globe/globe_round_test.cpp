@@ -119,8 +119,12 @@ TEST_F(GlobeRound, TriviaChoiceFollowsTheKeys) {
         round.t.runFor(0.6);
         const auto loads = round.traceTimes("scene load Mini_Peli");
         const bool loadedMiniGame = !loads.empty();
-        if (std::string(c.expect) == "reveal") EXPECT_FALSE(loadedMiniGame);
-        if (std::string(c.expect) == "mini-game") EXPECT_TRUE(loadedMiniGame);
+        if (std::string(c.expect) == "reveal") {
+            EXPECT_FALSE(loadedMiniGame);
+        }
+        if (std::string(c.expect) == "mini-game") {
+            EXPECT_TRUE(loadedMiniGame);
+        }
         if (random) {
             const bool chose = std::count(logs.begin(), logs.end(), "random scene: 1") == 1;
             EXPECT_EQ(chose, loadedMiniGame);
