@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/posix/file_preferences_store.h"
 #include "platform/preferences.h"
 
 namespace flagtable {
@@ -24,7 +25,7 @@ struct PreferencesFile : ::testing::Test {
                  ("flagtable-prefs-" + std::to_string(::getpid()) + "-" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
-        file = folder / "sub" / Preferences::kFileName;
+        file = folder / "sub" / FilePreferencesStore::kFileName;
     }
     void TearDown() override { fs::remove_all(folder); }
     void writeFile(const std::string& text) {
@@ -40,7 +41,7 @@ struct PreferencesFile : ::testing::Test {
 };
 
 TEST_F(PreferencesFile, KeysHaveTheirKindsAndDefaults) {
-    Preferences prefs(file, log);
+    Preferences prefs(std::make_unique<FilePreferencesStore>(file), log);
     EXPECT_FALSE(prefs.has(prefkeys::useEurope));
     EXPECT_EQ(prefs.get(prefkeys::useEurope), 0);
     EXPECT_EQ(prefs.get(prefkeys::volumeSFX), 1.0f);
@@ -58,7 +59,7 @@ TEST_F(PreferencesFile, KeysHaveTheirKindsAndDefaults) {
 TEST_F(PreferencesFile, ValuesSurviveAReopenExactly) {
     const float awkward = 0.1f + 0.2f;
     {
-        Preferences prefs(file, log);
+        Preferences prefs(std::make_unique<FilePreferencesStore>(file), log);
         prefs.set(prefkeys::useAsia, 1);
         prefs.set(prefkeys::volumeMusicRound, awkward);
         prefs.set(prefkeys::savedLanguage, "Norwegian");
@@ -67,7 +68,7 @@ TEST_F(PreferencesFile, ValuesSurviveAReopenExactly) {
         ASSERT_TRUE(prefs.flush());
         EXPECT_FALSE(prefs.dirty());
     }
-    Preferences again(file, log);
+    Preferences again(std::make_unique<FilePreferencesStore>(file), log);
     EXPECT_EQ(again.get(prefkeys::useAsia), 1);
     const float back = again.get(prefkeys::volumeMusicRound);
     EXPECT_EQ(std::memcmp(&back, &awkward, sizeof back), 0);
@@ -82,7 +83,7 @@ TEST_F(PreferencesFile, ValuesSurviveAReopenExactly) {
 }
 
 TEST_F(PreferencesFile, AKindMismatchReadsTheDefaultAndSaysSoOnce) {
-    Preferences prefs(file, log);
+    Preferences prefs(std::make_unique<FilePreferencesStore>(file), log);
     prefs.setInt("volumeSFX", 1);
     EXPECT_EQ(prefs.get(prefkeys::volumeSFX), 1.0f);
     EXPECT_EQ(prefs.get(prefkeys::volumeSFX, 0.25f), 0.25f);
@@ -97,14 +98,14 @@ TEST_F(PreferencesFile, ADamagedFileIsKeptAsideAndDefaultsUsed) {
           good.substr(0, good.size() - 3), std::string("\0\0\0", 3), good + "s\tk\tbad\\q\n"}) {
         logs.clear();
         writeFile(damaged);
-        Preferences prefs(file, log);
+        Preferences prefs(std::make_unique<FilePreferencesStore>(file), log);
         EXPECT_FALSE(prefs.has(prefkeys::useEurope)) << damaged;
         ASSERT_EQ(logs.size(), 1u) << damaged;
         EXPECT_NE(logs[0].find("is damaged"), std::string::npos);
         EXPECT_EQ(readFile(file.string() + ".damaged"), damaged);
         prefs.set(prefkeys::useOceania, 1);
         ASSERT_TRUE(prefs.flush());
-        Preferences reread(file, log);
+        Preferences reread(std::make_unique<FilePreferencesStore>(file), log);
         EXPECT_EQ(reread.get(prefkeys::useOceania), 1);
         EXPECT_EQ(logs.size(), 1u) << "the new file is good";
         fs::remove(file);
@@ -113,31 +114,33 @@ TEST_F(PreferencesFile, ADamagedFileIsKeptAsideAndDefaultsUsed) {
 
 TEST_F(PreferencesFile, AnInterruptedWriteLeavesTheOldSettings) {
     {
-        Preferences prefs(file, log);
+        Preferences prefs(std::make_unique<FilePreferencesStore>(file), log);
         prefs.set(prefkeys::useAfrica, 1);
         ASSERT_TRUE(prefs.flush());
     }
-    Preferences prefs(file, log);
+    auto store = std::make_unique<FilePreferencesStore>(file);
+    FilePreferencesStore& crashing = *store;
+    Preferences prefs(std::move(store), log);
     prefs.set(prefkeys::useAfrica, 0);
     prefs.set(prefkeys::savedLanguage, "French");
-    prefs.simulateCrashDuringNextWrite(20);
+    crashing.simulateCrashDuringNextWrite(20);
     EXPECT_FALSE(prefs.flush());
     EXPECT_EQ(logs.size(), 1u);
-    Preferences afterCrash(file, log);
+    Preferences afterCrash(std::make_unique<FilePreferencesStore>(file), log);
     EXPECT_EQ(afterCrash.get(prefkeys::useAfrica), 1);
     EXPECT_FALSE(afterCrash.has(prefkeys::savedLanguage));
     EXPECT_EQ(logs.size(), 1u) << "the half-written temporary file is not read";
 
     prefs.set(prefkeys::useAsia, 1);
     EXPECT_TRUE(prefs.flush()) << "the next change writes again";
-    Preferences recovered(file, log);
+    Preferences recovered(std::make_unique<FilePreferencesStore>(file), log);
     EXPECT_EQ(recovered.get(prefkeys::savedLanguage), "French");
 }
 
 TEST_F(PreferencesFile, AnUnwritableFolderIsReportedOnceNotEveryFrame) {
     fs::create_directories(folder);
     std::ofstream(folder / "plain") << "x";
-    Preferences prefs(folder / "plain" / Preferences::kFileName, log);  // its folder is a file
+    Preferences prefs(std::make_unique<FilePreferencesStore>(folder / "plain" / FilePreferencesStore::kFileName), log);  // its folder is a file
     prefs.set(prefkeys::useAsia, 1);
     EXPECT_FALSE(prefs.flush());
     EXPECT_FALSE(prefs.flush());

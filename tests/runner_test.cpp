@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/posix/file_preferences_store.h"
 #include "platform/audio_source.h"
 #include "platform/headless/runner.h"
 #include "platform/runtime.h"
@@ -146,11 +147,13 @@ TEST_F(RunnerRun, PrintsStampedLogTraceAndDumpLines) {
               "0.750 device vibrate\n"
               "0.900 dump Greeter active=1 tag=Untagged\n"
               "0.900 dump EventSystem active=1 tag=Untagged\n"
-              "0.900 dump Canvas active=1 tag=Untagged\n"
-              "0.900 dump Canvas/Play Button active=1 tag=Untagged alpha=0.5\n"
-              "0.900 dump Canvas/Play Button/Play Text active=1 tag=Untagged text=\"Play \\\"now\\\"\"\n"
+              "0.900 dump Canvas active=1 tag=Untagged rect=0,0,1280,720 drawn=0\n"
+              "0.900 dump Canvas/Play Button active=1 tag=Untagged alpha=0.5 "
+              "rect=506.67,293.33,266.67,133.33 drawn=0.5\n"
+              "0.900 dump Canvas/Play Button/Play Text active=1 tag=Untagged "
+              "text=\"Play \\\"now\\\"\" rect=640,360,0,0 drawn=1 ink=574,343,132,28 size=27\n"
               "0.900 dump Music active=1 tag=Untagged\n");
-    Preferences stored(folder / "prefs" / Preferences::kFileName, {});
+    Preferences stored(std::make_unique<FilePreferencesStore>(folder / "prefs" / FilePreferencesStore::kFileName), {});
     EXPECT_EQ(stored.getInt("pressed"), 1) << "settings are saved by the run";
 }
 
@@ -160,7 +163,7 @@ TEST_F(RunnerRun, WithoutTraceOnlyLogLinesAndSetWritesTypedValues) {
     options.sets = {{"useEurope", "1"}, {"volumeSFX", "0.5"}, {"savedLanguage", "Finnish"}, {"n", "-3"}};
     const std::string out = run(options, "");
     EXPECT_EQ(out, "0.000 log Missing sound clip: audio/none\n0.017 log hello from Menu\n");
-    Preferences stored(folder / "prefs" / Preferences::kFileName, {});
+    Preferences stored(std::make_unique<FilePreferencesStore>(folder / "prefs" / FilePreferencesStore::kFileName), {});
     EXPECT_EQ(stored.get(prefkeys::useEurope), 1);
     EXPECT_EQ(stored.get(prefkeys::volumeSFX), 0.5f);
     EXPECT_EQ(stored.get(prefkeys::savedLanguage), "Finnish");

@@ -3,6 +3,7 @@
 // What the runtime needs of a platform backend. The headless backend and the
 // desktop backend implement this; no media library type appears here.
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,7 +12,8 @@
 
 namespace flagtable {
 
-class Runtime;
+struct DrawList;
+class PreferencesStore;
 
 struct InputFrame {
     bool pressBegan = false;  // any key, mouse button or touch began this frame
@@ -64,13 +66,25 @@ public:
     // Seconds the coming frame lasts.
     virtual double nextFrameTime() = 0;
     virtual InputFrame pollInput() = 0;
+    // A scripted press at pixels from the bottom-left, taken by the next frame's input.
+    virtual void queueTap(Vec2 pointer) = 0;
     virtual ScreenSize screenSize() const = 0;
     virtual std::unique_ptr<AudioVoice> createVoice(const std::string& clipFile) = 0;
     virtual std::optional<ImageInfo> probeImage(const std::string& file) = 0;
     virtual DeviceServices& device() = 0;
     // Advances media that run on their own (sounds, movie) by one frame.
     virtual void advanceMedia(double seconds) = 0;
-    virtual void render(const Runtime& runtime) = 0;
+    // Whether the coming frame's picture is wanted; when not, `render` gets an
+    // empty list and the runtime saves itself the walk.
+    virtual bool wantsDrawList() const { return true; }
+    virtual void render(const DrawList& list) = 0;
+
+    // The folder of the shipped assets.
+    virtual std::filesystem::path assetRoot() const = 0;
+    // Where the settings are kept; `folder` overrides the backend's own place
+    // where the backend has folders.
+    virtual std::unique_ptr<PreferencesStore> preferencesStore(
+        const std::optional<std::filesystem::path>& folder) = 0;
 };
 
 }  // namespace flagtable

@@ -1,14 +1,5 @@
 #include "platform/preferences.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <charconv>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "platform/number_format.h"
@@ -46,46 +37,23 @@ std::optional<std::pair<std::string, Preferences::Value>> parseLine(std::string_
     }
 }
 
-bool writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 Preferences::Preferences(LogFn log) : log_(std::move(log)) {}
 
-Preferences::Preferences(std::filesystem::path file, LogFn log)
-    : log_(std::move(log)), file_(std::move(file)) {
+Preferences::Preferences(std::unique_ptr<PreferencesStore> store, LogFn log)
+    : log_(std::move(log)), store_(std::move(store)) {
     load();
 }
 
-std::filesystem::path Preferences::defaultFolder() {
-    if (const char* dir = std::getenv("FLAGTABLE_PREFS_DIR"); dir && *dir) return dir;
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
-        return std::filesystem::path(data) / "flagtable";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::filesystem::path(home) / ".local" / "share" / "flagtable";
-    return std::filesystem::current_path() / ".flagtable";
-}
-
 void Preferences::load() {
-    std::error_code ec;
-    if (!std::filesystem::exists(*file_, ec)) return;
-    std::ifstream in(*file_, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
+    const PreferencesStore::Loaded loaded = store_->load();
+    if (!loaded.text && !loaded.unreadable) return;
+    const std::string& text = loaded.text ? *loaded.text : std::string();
 
     std::string problem;
     std::map<std::string, Value, std::less<>> parsed;
-    if (!in) {
+    if (loaded.unreadable) {
         problem = "it cannot be read";
     } else {
         std::istringstream lines(text);
@@ -110,12 +78,10 @@ void Preferences::load() {
         values_ = std::move(parsed);
         return;
     }
-    auto backup = *file_;
-    backup += ".damaged";
-    std::filesystem::rename(*file_, backup, ec);
+    const auto kept = store_->keepDamaged();
     if (log_) {
-        log_("Settings file " + file_->string() + " is damaged (" + problem + "); " +
-             (ec ? std::string("it could not be kept aside") : "kept it as " + backup.string()) +
+        log_("Settings file " + store_->location() + " is damaged (" + problem + "); " +
+             (kept ? "kept it as " + *kept : std::string("it could not be kept aside")) +
              " and using the default settings");
     }
 }
@@ -186,52 +152,15 @@ std::string Preferences::serialize(const std::map<std::string, Value, std::less<
 }
 
 bool Preferences::flush() {
-    if (!dirty_ || !file_) return true;
+    if (!dirty_ || !store_) return true;
     if (writeFailed_) return false;
-    if (!writeAtomically(serialize(values_))) {
+    std::string error;
+    if (!store_->save(serialize(values_), error)) {
+        if (log_) log_("Could not save the settings to " + store_->location() + " (" + error + ")");
         writeFailed_ = true;
         return false;
     }
     dirty_ = false;
-    return true;
-}
-
-bool Preferences::writeAtomically(const std::string& text) {
-    const auto folder = file_->parent_path();
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (!ec) {
-        std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::replace, ec);
-    }
-    auto temp = *file_;
-    temp += ".tmp";
-    const auto fail = [&](const char* what) {
-        if (log_) {
-            log_("Could not save the settings to " + file_->string() + " (" + what + ": " +
-                 std::strerror(errno) + ")");
-        }
-        return false;
-    };
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return fail("open");
-    const std::size_t size = crashAfter_ ? std::min(*crashAfter_, text.size()) : text.size();
-    const bool written = writeAll(fd, text.data(), size);
-    if (crashAfter_) {
-        crashAfter_.reset();
-        ::close(fd);
-        errno = EIO;
-        return fail("interrupted");
-    }
-    const bool synced = written && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!synced) return fail("write");
-    if (::rename(temp.c_str(), file_->c_str()) != 0) return fail("rename");
-    if (const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-        dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
     return true;
 }
 

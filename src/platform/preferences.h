@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -11,23 +11,21 @@
 #include <variant>
 
 #include "platform/preference_keys.h"
+#include "platform/preferences_store.h"
 
 namespace flagtable {
 
 // The persistent key-value store of integers, floats and strings. Writes take
-// effect for every later read at once; `flush` puts them on disk atomically
-// (temporary file, sync, rename), so a crash leaves the old or the new file.
+// effect for every later read at once; `flush` hands the whole text to the
+// backend's store, which keeps the old or the new text whatever happens.
 class Preferences {
 public:
     using Value = std::variant<std::int32_t, float, std::string>;
     using LogFn = std::function<void(std::string_view)>;
 
-    // Without a file the store lives in memory only (tests, or no writable folder).
+    // Without a store the settings live in memory only (tests).
     explicit Preferences(LogFn log = {});
-    Preferences(std::filesystem::path file, LogFn log);
-
-    static std::filesystem::path defaultFolder();
-    static constexpr std::string_view kFileName = "preferences.txt";
+    Preferences(std::unique_ptr<PreferencesStore> store, LogFn log);
 
     bool has(std::string_view key) const;
     std::int32_t getInt(std::string_view key, std::int32_t fallback = 0) const;
@@ -55,13 +53,8 @@ public:
     void set(const StringPrefKey& key, std::string_view value) { setString(key.name, value); }
 
     bool dirty() const { return dirty_; }
-    // Writes the file when something changed; false (and a log line) when it could not.
+    // Saves when something changed; false (and a log line) when it could not.
     bool flush();
-    const std::optional<std::filesystem::path>& file() const { return file_; }
-
-    // Makes the next flush stop after writing this many bytes of the temporary
-    // file, as a crash would.
-    void simulateCrashDuringNextWrite(std::size_t bytesWritten) { crashAfter_ = bytesWritten; }
 
     static std::string serialize(const std::map<std::string, Value, std::less<>>& values);
 
@@ -70,15 +63,13 @@ private:
     void store(std::string_view key, Value value);
     template <class T>
     const T* lookup(std::string_view key) const;
-    bool writeAtomically(const std::string& text);
 
     LogFn log_;
-    std::optional<std::filesystem::path> file_;
+    std::unique_ptr<PreferencesStore> store_;
     std::map<std::string, Value, std::less<>> values_;
     mutable std::set<std::string, std::less<>> reportedMismatches_;
     bool dirty_ = false;
     bool writeFailed_ = false;  // no retry until the next change
-    std::optional<std::size_t> crashAfter_;
 };
 
 }  // namespace flagtable

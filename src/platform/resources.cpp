@@ -1,6 +1,5 @@
 #include "platform/resources.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -8,18 +7,6 @@ namespace flagtable {
 
 Resources::Resources(std::filesystem::path assetRoot, Backend& backend, LogFn log)
     : root_(std::move(assetRoot)), backend_(backend), log_(std::move(log)) {}
-
-std::filesystem::path Resources::defaultAssetRoot() {
-    if (const char* dir = std::getenv("FLAGTABLE_ASSETS"); dir && *dir) return dir;
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        for (const auto& candidate : {exe.parent_path() / "assets", exe.parent_path().parent_path() / "assets"}) {
-            if (std::filesystem::is_directory(candidate, ec)) return candidate;
-        }
-    }
-    return FLAGTABLE_SOURCE_ASSET_DIR;
-}
 
 std::optional<std::filesystem::path> Resources::resolve(std::string_view path,
                                                         std::string_view extension) {
@@ -63,6 +50,7 @@ std::shared_ptr<const Sprite> Resources::loadSprite(std::string_view path) {
     sprite->file = *file;
     sprite->width = info->width;
     sprite->height = info->height;
+    sprite->id = ++lastSpriteId_;
     sprites_.emplace(std::string(path), sprite);
     return sprite;
 }

@@ -19,6 +19,7 @@ struct Sprite {
     std::filesystem::path file;
     int width = 0;
     int height = 0;
+    std::uint64_t id = 0;  // unique among the runtime's sprites
 };
 
 // Loads packed assets by path below the asset folder. Paths that would leave
@@ -28,7 +29,6 @@ public:
     using LogFn = std::function<void(std::string_view)>;
     Resources(std::filesystem::path assetRoot, Backend& backend, LogFn log);
 
-    static std::filesystem::path defaultAssetRoot();
     const std::filesystem::path& root() const { return root_; }
 
     // A text asset: "localization/zelv_loc_EN" reads "localization/zelv_loc_EN.txt".
@@ -43,6 +43,7 @@ private:
     Backend& backend_;
     LogFn log_;
     std::map<std::string, std::shared_ptr<const Sprite>, std::less<>> sprites_;
+    std::uint64_t lastSpriteId_ = 0;
 };
 
 }  // namespace flagtable

@@ -33,17 +33,13 @@ bool blockedByGroups(const GameObject& object) {
     return false;
 }
 
-bool insideRect(const GameObject& object, Vec2 local) {
-    const Vec2 size = object.rectSize();
-    const Vec2 pivot = object.rect().pivot;
-    return local.x >= -size.x * pivot.x && local.x <= size.x * (1 - pivot.x) &&
-           local.y >= -size.y * pivot.y && local.y <= size.y * (1 - pivot.y);
+std::optional<Vec2> toLocal(const RectFrame& frame, Vec2 canvasPoint) {
+    if (!frame.toRoot.invertible()) return std::nullopt;
+    return frame.toRoot.inverse().apply(canvasPoint);
 }
 
 std::optional<Vec2> toLocal(const GameObject& object, Vec2 canvasPoint) {
-    const Affine2D m = object.matrixToRoot();
-    if (!m.invertible()) return std::nullopt;
-    return m.inverse().apply(canvasPoint);
+    return toLocal(object.rectFrame(), canvasPoint);
 }
 
 // The topmost raycast target under the point in this canvas: later siblings
@@ -56,8 +52,9 @@ GameObject* topmostTarget(GameObject& object, Vec2 canvasPoint) {
     const auto* graphic = object.getComponent<Graphic>();
     if (!graphic || !graphic->enabled() || !graphic->raycastTarget || blockedByGroups(object))
         return nullptr;
-    const auto local = toLocal(object, canvasPoint);
-    return local && insideRect(object, *local) ? &object : nullptr;
+    const RectFrame frame = object.rectFrame();
+    const auto local = toLocal(frame, canvasPoint);
+    return local && frame.contains(*local) ? &object : nullptr;
 }
 
 }  // namespace
@@ -70,9 +67,12 @@ Runtime::Runtime(Backend& backend, Preferences& preferences, SceneTable scenes,
       output_(output),
       clock_(options.fixedFrameTime),
       random_(options.seed),
-      resources_(options.assetRoot, backend, [this](std::string_view t) { log(t); }),
+      resources_(options.assetRoot.empty() ? backend.assetRoot() : options.assetRoot, backend,
+                 [this](std::string_view t) { log(t); }),
       tasks_(clock_, [this](std::string_view t) { log(t); }),
       tweens_(clock_),
+      text_(resources_.root() / "fonts", [this](std::string_view t) { log(t); }),
+      drawListBuilder_(text_),
       persistent_(std::make_unique<Scene>(*this, std::string(kPersistentSceneName), -1)) {}
 
 Runtime::~Runtime() {
@@ -99,7 +99,9 @@ void Runtime::boot(std::string_view sceneName) {
 
 void Runtime::runFrame() {
     if (pendingLoad_) replaceScene(*std::exchange(pendingLoad_, std::nullopt));
-    clock_.beginFrame(clock_.fixedStep() > 0 ? clock_.fixedStep() : backend_.nextFrameTime());
+    clock_.beginFrame(clock_.fixedStep() > 0
+                          ? clock_.fixedStep()
+                          : std::clamp(backend_.nextFrameTime(), 0.0, kLongestFrameSeconds));
     dispatchInput();
     runStarts();
     runUpdates(false);
@@ -111,8 +113,11 @@ void Runtime::runFrame() {
     flushDestroyed();
     prefs_.flush();
     backend_.advanceMedia(clock_.deltaTime());
-    backend_.render(*this);
+    static const DrawList nothing;
+    backend_.render(backend_.wantsDrawList() ? drawList() : nothing);
 }
+
+const DrawList& Runtime::drawList() { return drawListBuilder_.build(*this, screen()); }
 
 // Scenes.
 

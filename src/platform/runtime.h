@@ -18,7 +18,8 @@
 //   9. end-of-frame steps;
 //  10. destruction of objects destroyed during the frame, and the settings
 //      written if they changed;
-//  11. media advance and render.
+//  11. media advance, then the draw list built from the objects and handed to
+//      the backend to render.
 // Components created during a frame wake at once; their first-frame step comes
 // in step 4 of the next frame. A destroyed object drops out of every look-up
 // and gets no further calls at once; its memory goes in step 10.
@@ -33,6 +34,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/draw_list_builder.h"
 #include "platform/frame_clock.h"
 #include "platform/preferences.h"
 #include "platform/random.h"
@@ -41,6 +43,7 @@
 #include "platform/signal.h"
 #include "platform/task.h"
 #include "platform/tween.h"
+#include "platform/typesetter.h"
 
 namespace flagtable {
 
@@ -81,8 +84,12 @@ inline constexpr int kSleepTimeoutSystem = -2;
 struct RuntimeOptions {
     double fixedFrameTime = 0;  // 0: take each frame's time from the backend
     std::uint64_t seed = 1;
-    std::filesystem::path assetRoot = Resources::defaultAssetRoot();
+    std::filesystem::path assetRoot;  // empty: the backend's
 };
+
+// A stall (a dragged window, a debugger, a hidden page) is not allowed to leap
+// the game ahead by more than this in one frame.
+inline constexpr double kLongestFrameSeconds = 0.1;
 
 class Runtime {
 public:
@@ -137,6 +144,10 @@ public:
     Random& random() { return random_; }
     Resources& resources() { return resources_; }
     Tweens& tweens() { return tweens_; }
+    Typesetter& text() { return text_; }
+    // What the current state would draw: built now, valid until the next build
+    // (its items' objects until the end of the frame).
+    const DrawList& drawList();
     TaskScheduler& tasks() { return tasks_; }
     Backend& backend() const { return backend_; }
     // Device services, traced.
@@ -202,6 +213,8 @@ private:
     Resources resources_;
     TaskScheduler tasks_;
     Tweens tweens_;
+    Typesetter text_;
+    DrawListBuilder drawListBuilder_;
     Input input_;
     int sleepTimeout_ = kSleepTimeoutSystem;
     bool quitRequested_ = false;

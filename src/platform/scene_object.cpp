@@ -98,34 +98,30 @@ void GameObject::attach(std::unique_ptr<Component> component) {
     runtime().componentAdded(*components_.back());
 }
 
-Vec2 GameObject::parentRectSize() const { return parent_ ? parent_->rectSize() : Vec2{}; }
-
-Vec2 GameObject::rectSize() const {
-    if (const auto* canvas = getComponent<Canvas>()) return canvas->size(runtime().screen());
-    const Vec2 parentSize = parentRectSize();
-    return {(rect_.anchorMax.x - rect_.anchorMin.x) * parentSize.x + rect_.sizeDelta.x,
-            (rect_.anchorMax.y - rect_.anchorMin.y) * parentSize.y + rect_.sizeDelta.y};
-}
-
-Affine2D GameObject::localMatrix() const {
+RectFrame placeChild(const RectFrame& parent, const GameObject& child) {
+    const RectLayout& rect = child.rect();
     // The anchor box's reference point inside the parent's rectangle, measured
     // from the parent's pivot.
-    Vec2 anchorOffset{};
-    if (parent_) {
-        const Vec2 size = parentRectSize();
-        const Vec2 pivot = parent_->rect_.pivot;
-        const Vec2 boxMin{(rect_.anchorMin.x - pivot.x) * size.x, (rect_.anchorMin.y - pivot.y) * size.y};
-        const Vec2 boxMax{(rect_.anchorMax.x - pivot.x) * size.x, (rect_.anchorMax.y - pivot.y) * size.y};
-        anchorOffset = boxMin + Vec2{(boxMax.x - boxMin.x) * rect_.pivot.x,
-                                     (boxMax.y - boxMin.y) * rect_.pivot.y};
-    }
-    const Vec2 origin = anchorOffset + Vec2{localPosition_.x, localPosition_.y};
-    return Affine2D::translation(origin) * Affine2D::rotationScale(rotationZ_, scale_);
+    const Vec2 boxMin{(rect.anchorMin.x - parent.pivot.x) * parent.size.x,
+                      (rect.anchorMin.y - parent.pivot.y) * parent.size.y};
+    const Vec2 boxMax{(rect.anchorMax.x - parent.pivot.x) * parent.size.x,
+                      (rect.anchorMax.y - parent.pivot.y) * parent.size.y};
+    const Vec2 anchorOffset = boxMin + Vec2{(boxMax.x - boxMin.x) * rect.pivot.x,
+                                            (boxMax.y - boxMin.y) * rect.pivot.y};
+    const Vec3 p = child.localPosition();
+    RectFrame frame;
+    frame.toRoot = parent.toRoot * (Affine2D::translation(anchorOffset + Vec2{p.x, p.y}) *
+                                    Affine2D::rotationScale(child.localRotationZ(), child.localScale()));
+    frame.size = {(rect.anchorMax.x - rect.anchorMin.x) * parent.size.x + rect.sizeDelta.x,
+                  (rect.anchorMax.y - rect.anchorMin.y) * parent.size.y + rect.sizeDelta.y};
+    frame.pivot = rect.pivot;
+    return frame;
 }
 
-Affine2D GameObject::matrixToRoot() const {
-    if (getComponent<Canvas>()) return {};
-    return parent_ ? parent_->matrixToRoot() * localMatrix() : localMatrix();
+RectFrame GameObject::rectFrame() const {
+    if (const auto* canvas = getComponent<Canvas>())
+        return {{}, canvas->size(runtime().screen()), rect_.pivot};
+    return placeChild(parent_ ? parent_->rectFrame() : RectFrame{}, *this);
 }
 
 Vec3 GameObject::worldPosition() const {

@@ -82,6 +82,25 @@ struct RectLayout {
     Vec2 sizeDelta{0, 0};
 };
 
+// Where an object's rectangle lies: the map from its local units (origin at its
+// pivot) into its root's space, and the rectangle's size. Hit-testing, layout
+// queries and the draw list all derive it with `placeChild`, so they agree.
+struct RectFrame {
+    Affine2D toRoot;
+    Vec2 size;
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 min() const { return {-size.x * pivot.x, -size.y * pivot.y}; }
+    Vec2 max() const { return {size.x * (1 - pivot.x), size.y * (1 - pivot.y)}; }
+    bool contains(Vec2 local) const {
+        return local.x >= min().x && local.x <= max().x && local.y >= min().y &&
+               local.y <= max().y;
+    }
+};
+
+// The frame of an object inside its parent's frame (a root's parent frame is
+// the default one: no size, no offset). Canvases are roots of their own.
+RectFrame placeChild(const RectFrame& parent, const GameObject& child);
+
 class GameObject {
 public:
     GameObject(Scene& scene, std::string name);
@@ -124,10 +143,11 @@ public:
     RectLayout& rect() { return rect_; }
     const RectLayout& rect() const { return rect_; }
     // The rectangle's size in its own units.
-    Vec2 rectSize() const;
+    Vec2 rectSize() const { return rectFrame().size; }
     // Maps the object's local space (origin at its pivot) into the space of its
     // root: world units for world objects, canvas units for UI under a canvas.
-    Affine2D matrixToRoot() const;
+    Affine2D matrixToRoot() const { return rectFrame().toRoot; }
+    RectFrame rectFrame() const;
     Vec3 worldPosition() const;
     void setWorldPosition(Vec3 position);
 
@@ -159,8 +179,6 @@ private:
     friend class Runtime;
     friend class Scene;
     void attach(std::unique_ptr<Component> component);
-    Affine2D localMatrix() const;
-    Vec2 parentRectSize() const;
     void setSceneRecursive(Scene& scene);
     void refreshActiveInHierarchy();
 

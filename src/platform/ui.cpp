@@ -6,6 +6,11 @@
 
 namespace flagtable {
 
+std::uint64_t nextMeshId() {
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
 float Canvas::scaleFactor(ScreenSize screen) const {
     const float logWidth = std::log2(static_cast<float>(screen.width) / referenceResolution.x);
     const float logHeight = std::log2(static_cast<float>(screen.height) / referenceResolution.y);

@@ -33,10 +33,14 @@ public:
     bool raycastTarget = true;
 };
 
-// Triangles in an object's local units, for shapes that are no rectangle.
+std::uint64_t nextMeshId();
+
+// Triangles in an object's local units, for shapes that are no rectangle. The
+// id names the shape in draw lists and caches (an address may be reused).
 struct Mesh2D {
     std::vector<Vec2> vertices;
     std::vector<std::uint32_t> indices;  // three per triangle
+    std::uint64_t id = nextMeshId();
 };
 
 // A sprite stretched over the object's rectangle, tinted by the colour; or, with

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/headless/runner.h"
+#include "platform/posix/file_preferences_store.h"
 #include "platform/preferences.h"
 #include "scenes/scene_table.h"
 
@@ -90,7 +91,7 @@ TEST(MenuRoad, MenuToGlobeRoundAndBack) {
     };
     EXPECT_EQ(lines, expected) << out.str().substr(0, 4000);
 
-    Preferences stored(folder / "prefs" / Preferences::kFileName, {});
+    Preferences stored(std::make_unique<FilePreferencesStore>(folder / "prefs" / FilePreferencesStore::kFileName), {});
     for (const char* key : {"useEurope", "useAsia", "useAfrica", "useSouthAmerica",
                             "useNorthAmerica", "useOceania", "useCountry"})
         EXPECT_EQ(stored.getInt(key, -1), 1) << key;

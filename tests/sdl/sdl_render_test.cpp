@@ -304,7 +304,7 @@ TEST_F(SdlRender, MinimizingStopsTheFramesUntilRestoredAndClosingQuits) {
     EXPECT_TRUE(scene.runtime->quitRequested());
 }
 
-TEST_F(SdlRender, TextIsDrawnOnceAndReusedWhileUnchanged) {
+TEST_F(SdlRender, GlyphsAreDrawnOnceAndReusedWhileUnchanged) {
     TextLabel* label = nullptr;
     START_OR_SKIP(scene, [&](Scene& s) {
         buildScene(s, &clicks);
@@ -315,7 +315,8 @@ TEST_F(SdlRender, TextIsDrawnOnceAndReusedWhileUnchanged) {
         label->fontSize = 24;
     });
     scene.frames(1);
-    EXPECT_EQ(scene.backend->textsRendered(), 1u);
+    const auto uploads = scene.backend->atlasUploads();
+    EXPECT_GE(uploads, 1u);
     scene.capture();
     int bright = 0;
     for (int x = 60; x < 260; ++x) {
@@ -325,14 +326,16 @@ TEST_F(SdlRender, TextIsDrawnOnceAndReusedWhileUnchanged) {
 
     label->color = {1, 0, 0, 1};  // a new tint, the same text
     scene.frames(2);
+    EXPECT_EQ(scene.backend->atlasUploads(), uploads) << "a new tint needs no new glyphs";
     label->text = "Hello";
     scene.frames(2);
+    const auto withHello = scene.backend->atlasUploads();
     label->text = "Håll ögonen öppna";
     scene.frames(2);
     scene.runtime->find("bar")->rotateZ(5);  // redrawn with every text unchanged
     scene.frames(2);
     EXPECT_EQ(scene.backend->framesDrawn(), 5u);
-    EXPECT_EQ(scene.backend->textsRendered(), 2u);
+    EXPECT_EQ(scene.backend->atlasUploads(), withHello) << "glyphs once drawn are kept";
 }
 
 TEST_F(SdlRender, PicturesLongUnseenAreLetGoAndComeBack) {

@@ -21,16 +21,30 @@ bool CapturedOutput::hasLog(std::string_view text) const {
     return std::any_of(logs.begin(), logs.end(), [&](const Line& l) { return l.text == text; });
 }
 
-TestRuntime::TestRuntime(std::vector<std::pair<std::string, Builder>> scenes, double fps)
-    : backend(fps) {
+namespace {
+
+SceneTable tableOf(std::vector<std::pair<std::string, TestRuntime::Builder>>& scenes) {
     SceneTable table;
     int index = 0;
     for (auto& [name, build] : scenes) table.add({index++, name, std::move(build)});
-    first_ = table.all().empty() ? "" : table.all().front().name;
-    RuntimeOptions options;
-    options.fixedFrameTime = backend.frameTime();
-    runtime = std::make_unique<Runtime>(backend, prefs, std::move(table), output, options);
+    return table;
 }
+
+HostOptions testOptions(const HeadlessBackend& backend) {
+    HostOptions options;
+    options.settingsInMemory = true;
+    options.fixedFrameTime = backend.frameTime();
+    return options;
+}
+
+}  // namespace
+
+TestRuntime::TestRuntime(std::vector<std::pair<std::string, Builder>> scenes, double fps)
+    : backend(fps),
+      first_(scenes.empty() ? "" : scenes.front().first),
+      host_(backend, tableOf(scenes), output, testOptions(backend)),
+      prefs(host_.prefs()),
+      runtime(&host_.runtime()) {}
 
 TestRuntime::TestRuntime(Builder scene, double fps)
     : TestRuntime(std::vector<std::pair<std::string, Builder>>{{"Test", std::move(scene)}}, fps) {}
@@ -38,12 +52,12 @@ TestRuntime::TestRuntime(Builder scene, double fps)
 void TestRuntime::boot(const std::string& name) { runtime->boot(name.empty() ? first_ : name); }
 
 void TestRuntime::frames(int count) {
-    for (int i = 0; i < count; ++i) runtime->runFrame();
+    for (int i = 0; i < count; ++i) host_.frame();
 }
 
 void TestRuntime::runFor(double seconds) {
     const double end = now() + seconds - 1e-9;
-    while (now() < end) runtime->runFrame();
+    while (now() < end) host_.frame();
 }
 
 }  // namespace flagtable::testing

@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/app_host.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/runtime.h"
 
 namespace flagtable::testing {
 
 // Collects the runtime's log and trace lines with their frame times.
-class CapturedOutput : public RuntimeOutput {
+class CapturedOutput : public HostOutput {
 public:
     struct Line {
         double time;
@@ -21,21 +22,30 @@ public:
     void trace(double time, std::string_view text) override {
         traces.push_back({time, std::string(text)});
     }
+    void dump(double time, std::string_view text) override {
+        dumps.push_back({time, std::string(text)});
+    }
+    void problem(std::string_view text) override { problems.emplace_back(text); }
     std::vector<std::string> logTexts() const;
     std::vector<std::string> traceTexts() const;
     bool hasLog(std::string_view text) const;
 
     std::vector<Line> logs;
     std::vector<Line> traces;
+    std::vector<Line> dumps;
+    std::vector<std::string> problems;
 };
 
-// A headless runtime at a fixed 60 fps over scenes that the test builds.
+// A headless app host at a fixed 60 fps over scenes that the test builds, with
+// its settings in memory.
 class TestRuntime {
 public:
     using Builder = std::function<void(Scene&)>;
     explicit TestRuntime(std::vector<std::pair<std::string, Builder>> scenes, double fps = 60);
     // One scene named "Test".
     explicit TestRuntime(Builder scene, double fps = 60);
+    TestRuntime(const TestRuntime&) = delete;
+    TestRuntime& operator=(const TestRuntime&) = delete;
 
     void boot(const std::string& name = "");
     void frames(int count);
@@ -45,12 +55,15 @@ public:
     std::uint64_t frame() const { return runtime->clock().frame(); }
 
     HeadlessBackend backend;
-    Preferences prefs;
     CapturedOutput output;
-    std::unique_ptr<Runtime> runtime;
 
 private:
     std::string first_;
+    AppHost host_;
+
+public:
+    Preferences& prefs;
+    Runtime* const runtime;
 };
 
 }  // namespace flagtable::testing

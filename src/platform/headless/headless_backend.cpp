@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "platform/media_probe.h"
+#include "platform/posix/asset_root.h"
+#include "platform/posix/file_preferences_store.h"
 
 namespace flagtable {
 
@@ -76,6 +78,19 @@ std::optional<ImageInfo> HeadlessBackend::probeImage(const std::string& file) {
     const auto size = pngSize(file);
     if (!size) return std::nullopt;
     return ImageInfo{static_cast<int>(size->width), static_cast<int>(size->height)};
+}
+
+void HeadlessBackend::render(const DrawList& list) {
+    ++framesRendered_;
+    if (keepDrawLists_) lastDrawList_ = list;
+}
+
+std::filesystem::path HeadlessBackend::assetRoot() const { return assetRootBesideProgram(); }
+
+std::unique_ptr<PreferencesStore> HeadlessBackend::preferencesStore(
+    const std::optional<std::filesystem::path>& folder) {
+    return std::make_unique<FilePreferencesStore>(
+        folder.value_or(FilePreferencesStore::defaultFolder()) / FilePreferencesStore::kFileName);
 }
 
 void HeadlessBackend::advanceMedia(double seconds) {

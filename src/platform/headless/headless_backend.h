@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/draw_list.h"
 
 namespace flagtable {
 
@@ -38,26 +39,35 @@ class HeadlessVoice;
 
 // A backend without window or sound card: a fixed frame time, scripted
 // presses, and sounds whose playback position follows the simulated clock.
+// With `keepDrawLists` on it takes each frame's draw list as a screen would
+// and keeps the last one; off (the default) the runtime skips building them.
 class HeadlessBackend : public Backend {
 public:
     explicit HeadlessBackend(double framesPerSecond = 60, ScreenSize screen = {});
     ~HeadlessBackend() override;
 
     double frameTime() const { return 1.0 / framesPerSecond_; }
-    // A tap at pixels from the bottom-left: the press begins in the next frame.
-    void queueTap(Vec2 pointer) { queuedTap_ = pointer; }
     void setScreen(ScreenSize screen) { screen_ = screen; }
     RecordingDevice& recorder() { return device_; }
     int framesRendered() const { return framesRendered_; }
+    void keepDrawLists(bool on) { keepDrawLists_ = on; }
+    // The last frame's list; its items' objects may be gone since.
+    const DrawList& lastDrawList() const { return lastDrawList_; }
 
     double nextFrameTime() override { return frameTime(); }
     InputFrame pollInput() override;
+    // The press begins in the next frame.
+    void queueTap(Vec2 pointer) override { queuedTap_ = pointer; }
     ScreenSize screenSize() const override { return screen_; }
     std::unique_ptr<AudioVoice> createVoice(const std::string& clipFile) override;
     std::optional<ImageInfo> probeImage(const std::string& file) override;
     DeviceServices& device() override { return device_; }
     void advanceMedia(double seconds) override;
-    void render(const Runtime&) override { ++framesRendered_; }
+    bool wantsDrawList() const override { return keepDrawLists_; }
+    void render(const DrawList& list) override;
+    std::filesystem::path assetRoot() const override;
+    std::unique_ptr<PreferencesStore> preferencesStore(
+        const std::optional<std::filesystem::path>& folder) override;
 
 private:
     friend class HeadlessVoice;
@@ -68,6 +78,8 @@ private:
     Vec2 pointer_;
     std::vector<HeadlessVoice*> voices_;
     int framesRendered_ = 0;
+    bool keepDrawLists_ = false;
+    DrawList lastDrawList_;
 };
 
 }  // namespace flagtable

@@ -14,7 +14,8 @@
 #include <sstream>
 #include <variant>
 
-#include "platform/headless/runner.h"
+#include "platform/app_host.h"
+#include "platform/launch_options.h"
 #include "platform/runtime.h"
 #include "platform/sdl/sdl_backend.h"
 
@@ -22,24 +23,6 @@ namespace flagtable {
 namespace {
 
 constexpr double kStampTolerance = 1e-9;
-
-class StreamOutput : public RuntimeOutput {
-  public:
-    StreamOutput(std::ostream& out, bool traceOn) : out_(out), trace_(traceOn) {}
-    void log(double time, std::string_view text) override { line(time, "log ", text); }
-    void trace(double time, std::string_view text) override {
-        if (trace_) line(time, "", text);
-    }
-
-  private:
-    void line(double time, std::string_view kind, std::string_view text) {
-        char stamp[32];
-        std::snprintf(stamp, sizeof stamp, "%.3f ", time);
-        out_ << stamp << kind << text << '\n';
-    }
-    std::ostream& out_;
-    bool trace_;
-};
 
 struct DesktopOptions {
     ScreenSize window{1280, 720};
@@ -139,24 +122,9 @@ int runDesktop(const std::vector<std::string>& args, const SceneTable& scenes, s
         return 1;
     }
 
-    std::vector<ScriptAction> actions;
-    if (runnerOptions.script) {
-        std::ifstream in(*runnerOptions.script, std::ios::binary);
-        if (!in) {
-            err << "cannot read the script " << runnerOptions.script->string() << '\n';
-            return 2;
-        }
-        std::stringstream text;
-        text << in.rdbuf();
-        auto script = parseScript(text.str());
-        if (auto* error = std::get_if<std::string>(&script)) {
-            err << *error << '\n';
-            return 2;
-        }
-        actions = std::get<std::vector<ScriptAction>>(std::move(script));
-    }
-    if (!scenes.find(runnerOptions.startScene)) {
-        err << "no scene named " << runnerOptions.startScene << '\n';
+    auto host = hostOptions(runnerOptions, scenes);
+    if (auto* error = std::get_if<std::string>(&host)) {
+        err << *error << '\n';
         return 2;
     }
 
@@ -166,7 +134,6 @@ int runDesktop(const std::vector<std::string>& args, const SceneTable& scenes, s
     config.fullscreen = options.fullscreen;
     config.hidden = screenshot;
     config.vsync = !screenshot;
-    config.assetRoot = Resources::defaultAssetRoot();
     std::string error;
     auto backend = SdlBackend::create(config, error);
     if (!backend) {
@@ -176,46 +143,19 @@ int runDesktop(const std::vector<std::string>& args, const SceneTable& scenes, s
 
     if (options.language) backend->setLanguageOverride(runnerOptions.systemLanguage);
 
-    StreamOutput output(out, runnerOptions.trace);
-    const auto folder = runnerOptions.prefsFolder.value_or(Preferences::defaultFolder());
-    Preferences prefs(folder / Preferences::kFileName,
-                      [&](std::string_view t) { output.log(0, t); });
-    applyPreferenceSettings(prefs, runnerOptions);
-    RuntimeOptions runtimeOptions;
-    runtimeOptions.seed = runnerOptions.seed;
     // A screenshot steps a fixed frame time so that its moment is exact.
-    if (screenshot) runtimeOptions.fixedFrameTime = 1.0 / runnerOptions.fps;
-    Runtime runtime(*backend, prefs, scenes, output, runtimeOptions);
-
-    std::size_t next = 0;
-    std::size_t nextTap = 0;
-    runtime.setInputHook([&] {
-        for (; next < actions.size() && actions[next].at <= runtime.clock().now() + kStampTolerance;
-             ++next) {
-            const auto kind = actions[next].kind;
-            if (kind != ScriptAction::Kind::Tap && kind != ScriptAction::Kind::Dump)
-                applyScriptAction(runtime, actions[next], err);
-        }
-    });
-    // A tap is queued before the frame whose time reaches it, as the headless runner does.
-    const auto queueTaps = [&](double frameTime) {
-        for (; nextTap < actions.size() && actions[nextTap].at <= frameTime + kStampTolerance;
-             ++nextTap) {
-            if (actions[nextTap].kind == ScriptAction::Kind::Tap)
-                backend->queueTap(actions[nextTap].point);
-        }
-    };
-
-    runtime.boot(runnerOptions.startScene);
+    if (screenshot) std::get<HostOptions>(host).fixedFrameTime = 1.0 / runnerOptions.fps;
+    StreamOutput output(out, err, runnerOptions.trace);
+    AppHost app(*backend, scenes, output, std::get<HostOptions>(std::move(host)));
+    const Runtime& runtime = app.runtime();
+    app.boot();
     if (screenshot) {
         backend->setDrawing(false);
         const auto frames =
             static_cast<std::uint64_t>(std::ceil(*options.at * runnerOptions.fps - 1e-9));
-        for (std::uint64_t frame = 1; frame <= frames && !runtime.quitRequested(); ++frame) {
-            queueTaps(static_cast<double>(frame) / runnerOptions.fps);
-            runtime.runFrame();
+        for (std::uint64_t frame = 1; frame <= frames && app.frame(); ++frame) {
         }
-        if (!backend->saveScreenshot(runtime, *options.screenshot, error)) {
+        if (!backend->saveScreenshot(app.runtime(), *options.screenshot, error)) {
             err << "flagtable: cannot write the screenshot " << *options.screenshot << ": " << error
                 << '\n';
             return 1;
@@ -226,13 +166,12 @@ int runDesktop(const std::vector<std::string>& args, const SceneTable& scenes, s
     // time of the frames that drew one (game time, milliseconds).
     std::optional<double> firstShownMs;
     std::vector<std::pair<double, double>> drawnFrameCpuMs;
-    while (!runtime.quitRequested()) {
+    for (bool running = true; running;) {
         if (options.timed && runtime.clock().now() >= runnerOptions.seconds - kStampTolerance)
             break;
-        queueTaps(runtime.clock().now() + 1.0 / 60);
         const auto drawnBefore = backend->framesDrawn();
         const double cpuBefore = threadCpuMs();
-        runtime.runFrame();
+        running = app.frame();
         if (backend->framesDrawn() != drawnBefore) {
             drawnFrameCpuMs.emplace_back(runtime.clock().now(), threadCpuMs() - cpuBefore);
             if (!firstShownMs) {

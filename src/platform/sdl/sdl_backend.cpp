@@ -5,20 +5,21 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/hasher.h"
 #include "platform/media_probe.h"
 #include "platform/sdl/gl_probe.h"
 #include "platform/sdl/locale_names.h"
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/movie_player.h"
+#include "platform/posix/asset_root.h"
+#include "platform/posix/file_preferences_store.h"
+#include "platform/runtime.h"
 #include "platform/sdl/scene_painter.h"
-#include "platform/sdl/text_renderer.h"
 
 namespace flagtable {
 namespace {
 
 constexpr double kFramePeriod = 1.0 / 60;
-// A stall (a dragged window, a debugger) is not allowed to leap the game ahead.
-constexpr double kLongestFrame = 0.1;
 constexpr double kShakeSeconds = 0.35;
 constexpr float kShakePixels = 10;
 
@@ -81,8 +82,7 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const SdlConfig& config, std::str
     backend->audio_ = std::make_unique<MixerAudio>(config.audio, audioError);
     if (config.audio && !backend->audio_->audible())
         SDL_Log("flagtable: no sound (%s); playing silent", audioError.c_str());
-    backend->text_ = std::make_unique<TextRenderer>(backend->renderer_, config.assetRoot / "fonts");
-    backend->painter_ = std::make_unique<ScenePainter>(backend->renderer_, *backend->text_);
+    backend->painter_ = std::make_unique<ScenePainter>(backend->renderer_);
     backend->movie_ = std::make_unique<MoviePlayer>(backend->renderer_, *backend->audio_);
     SDL_EnableScreenSaver();
     return backend;
@@ -91,7 +91,6 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const SdlConfig& config, std::str
 SdlBackend::~SdlBackend() {
     movie_.reset();
     painter_.reset();
-    text_.reset();
     audio_.reset();
     if (haptic_) SDL_HapticClose(haptic_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -110,7 +109,7 @@ double SdlBackend::nextFrameTime() {
         lastTick_ == 0 ? kFramePeriod
                        : static_cast<double>(now - lastTick_) / SDL_GetPerformanceFrequency();
     lastTick_ = frameStart_ = now;
-    return std::clamp(seconds, 0.0, kLongestFrame);
+    return seconds;
 }
 
 InputFrame SdlBackend::pollInput() {
@@ -260,7 +259,9 @@ Vec2 SdlBackend::shakeOffset() const {
     return {std::sin(t * 95.0f) * amplitude, std::cos(t * 71.0f) * amplitude * 0.5f};
 }
 
-void SdlBackend::render(const Runtime& runtime) {
+bool SdlBackend::wantsDrawList() const { return drawing_ && !movie_->active(); }
+
+void SdlBackend::render(const DrawList& list) {
     if (!drawing_) return;
     if (movie_->active()) {
         if (forceRedraw_ || movie_->pictureNumber() != lastMoviePicture_) {
@@ -276,25 +277,36 @@ void SdlBackend::render(const Runtime& runtime) {
         lastSignature_ = 0;
         return;
     }
-    painter_->collect(runtime, screen_, shakeOffset());
-    if (!forceRedraw_ && painter_->signature() == lastSignature_) {
+    const Vec2 shake = shakeOffset();
+    Hasher picture(list.signature);
+    picture.add(shake);
+    if (!forceRedraw_ && picture.value() == lastSignature_) {
         ++framesSkipped_;
         return;
     }
-    painter_->draw();
+    painter_->draw(list, shake);
     SDL_RenderPresent(renderer_);
-    lastSignature_ = painter_->signature();
+    lastSignature_ = picture.value();
     forceRedraw_ = false;
     ++framesDrawn_;
 }
 
-void SdlBackend::drawFrame(const Runtime& runtime) {
+void SdlBackend::drawFrame(Runtime& runtime) {
     if (movie_->active()) {
         movie_->draw(screen_.width, screen_.height);
     } else {
-        painter_->collect(runtime, screen_, shakeOffset());
-        painter_->draw();
+        painter_->draw(runtime.drawList(), shakeOffset());
     }
+}
+
+std::filesystem::path SdlBackend::assetRoot() const {
+    return config_.assetRoot.empty() ? assetRootBesideProgram() : config_.assetRoot;
+}
+
+std::unique_ptr<PreferencesStore> SdlBackend::preferencesStore(
+    const std::optional<std::filesystem::path>& folder) {
+    return std::make_unique<FilePreferencesStore>(
+        folder.value_or(FilePreferencesStore::defaultFolder()) / FilePreferencesStore::kFileName);
 }
 
 std::vector<std::uint32_t> SdlBackend::readPixels() {
@@ -305,12 +317,12 @@ std::vector<std::uint32_t> SdlBackend::readPixels() {
     return pixels;
 }
 
-std::vector<std::uint32_t> SdlBackend::capture(const Runtime& runtime) {
+std::vector<std::uint32_t> SdlBackend::capture(Runtime& runtime) {
     drawFrame(runtime);
     return readPixels();
 }
 
-bool SdlBackend::saveScreenshot(const Runtime& runtime, const std::filesystem::path& file,
+bool SdlBackend::saveScreenshot(Runtime& runtime, const std::filesystem::path& file,
                                 std::string& error) {
     drawFrame(runtime);
     std::vector<std::uint32_t> pixels = readPixels();
@@ -348,7 +360,7 @@ void SdlBackend::playFullScreenMovie(const std::string& file, Color background,
                                      MovieControls controls, MovieScaling scaling) {
     std::filesystem::path path = file;
     std::error_code ec;
-    for (const auto& candidate : {config_.assetRoot / "movies" / file, config_.assetRoot / file}) {
+    for (const auto& candidate : {assetRoot() / "movies" / file, assetRoot() / file}) {
         if (std::filesystem::is_regular_file(candidate, ec)) {
             path = candidate;
             break;
@@ -391,8 +403,8 @@ bool SdlBackend::audible() const {
 bool SdlBackend::movieActive() const {
     return movie_->active();
 }
-std::uint64_t SdlBackend::textsRendered() const {
-    return text_->textsRendered();
+std::uint64_t SdlBackend::atlasUploads() const {
+    return painter_->atlasUploads();
 }
 std::size_t SdlBackend::spriteTexturesHeld() const {
     return painter_->texturesHeld();

@@ -15,8 +15,8 @@ namespace flagtable {
 
 class MixerAudio;
 class MoviePlayer;
+class Runtime;
 class ScenePainter;
-class TextRenderer;
 
 struct SdlConfig {
     ScreenSize window{1280, 720};
@@ -51,7 +51,12 @@ class SdlBackend : public Backend, public DeviceServices {
     std::optional<ImageInfo> probeImage(const std::string& file) override;
     DeviceServices& device() override { return *this; }
     void advanceMedia(double seconds) override;
-    void render(const Runtime& runtime) override;
+    bool wantsDrawList() const override;
+    void render(const DrawList& list) override;
+    // The folder given in the configuration, else the one beside the program.
+    std::filesystem::path assetRoot() const override;
+    std::unique_ptr<PreferencesStore> preferencesStore(
+        const std::optional<std::filesystem::path>& folder) override;
 
     // Device services.
     void vibrate() override;
@@ -67,23 +72,22 @@ class SdlBackend : public Backend, public DeviceServices {
     void waitWhileMinimized();
     // Sleeps out the rest of the frame period.
     void pace();
-    // A press at pixels from the bottom-left, taken by the next frame's input.
-    void queueTap(Vec2 pointer) { queuedTap_ = pointer; }
+    void queueTap(Vec2 pointer) override { queuedTap_ = pointer; }
     void setLanguageOverride(std::string language) { language_ = std::move(language); }
     // When off, frames are not drawn at all (a screenshot draws only its own).
     void setDrawing(bool on) { drawing_ = on; }
     // Draws the runtime's current picture and writes it as a PNG.
-    bool saveScreenshot(const Runtime& runtime, const std::filesystem::path& file,
-                        std::string& error);
+    bool saveScreenshot(Runtime& runtime, const std::filesystem::path& file, std::string& error);
     // Draws the runtime's current picture and returns its pixels, 0xAARRGGBB
     // row by row from the top-left.
-    std::vector<std::uint32_t> capture(const Runtime& runtime);
+    std::vector<std::uint32_t> capture(Runtime& runtime);
 
     bool audible() const;
     bool movieActive() const;
     std::uint64_t framesDrawn() const { return framesDrawn_; }
     std::uint64_t framesSkipped() const { return framesSkipped_; }
-    std::uint64_t textsRendered() const;
+    // Glyph atlas uploads so far.
+    std::uint64_t atlasUploads() const;
     std::size_t spriteTexturesHeld() const;
     // The still world's held picture (on by default) and whether the last frame used it.
     void setWorldCache(bool on);
@@ -93,7 +97,7 @@ class SdlBackend : public Backend, public DeviceServices {
   private:
     SdlBackend() = default;
     void refreshScreen();
-    void drawFrame(const Runtime& runtime);
+    void drawFrame(Runtime& runtime);
     Vec2 shakeOffset() const;
     std::vector<std::uint32_t> readPixels();
 
@@ -103,7 +107,6 @@ class SdlBackend : public Backend, public DeviceServices {
     std::string rendererName_;
     ScreenSize screen_;
     std::unique_ptr<MixerAudio> audio_;
-    std::unique_ptr<TextRenderer> text_;
     std::unique_ptr<ScenePainter> painter_;
     std::unique_ptr<MoviePlayer> movie_;
     SDL_Haptic* haptic_ = nullptr;

@@ -1,0 +1,49 @@
+#include "platform/draw_list.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace flagtable {
+namespace {
+
+Color mix(const Color& a, const Color& b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+            a.a + (b.a - a.a) * t};
+}
+
+// A repeatable spread for particle i, in [0, 1).
+float spread(int i) {
+    const float v = std::sin(static_cast<float>(i) * 12.9898f) * 43758.5453f;
+    return v - std::floor(v);
+}
+
+}  // namespace
+
+ScreenRect boundsOnScreen(const Affine2D& toScreen, Vec2 min, Vec2 max) {
+    float left = INFINITY, right = -INFINITY, bottom = INFINITY, top = -INFINITY;
+    for (const Vec2 corner : {min, Vec2{max.x, min.y}, max, Vec2{min.x, max.y}}) {
+        const Vec2 p = toScreen.apply(corner);
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        bottom = std::min(bottom, p.y);
+        top = std::max(top, p.y);
+    }
+    return {left, bottom, right - left, top - bottom};
+}
+
+void forEachParticle(const ParticleBurst& burst,
+                     const std::function<void(Vec2 centre, float half, Color color)>& quad) {
+    const float t =
+        burst.lifetime > 0 ? std::clamp(burst.elapsed / burst.lifetime, 0.0f, 1.0f) : 1.0f;
+    const Color color = mix(burst.startColor, burst.endColor, t);
+    const float half = kParticleHalfSize * (1 - 0.5f * t);
+    for (int i = 0; i < burst.count; ++i) {
+        const float angle = static_cast<float>(i) * 2.39996323f;
+        // Fast at first, slowing as they fade.
+        const float travel =
+            burst.speed * (0.35f + 0.65f * spread(i)) * burst.elapsed * (1 - 0.5f * t);
+        quad({std::cos(angle) * travel, std::sin(angle) * travel}, half, color);
+    }
+}
+
+}  // namespace flagtable

@@ -1,0 +1,59 @@
+#pragma once
+
+// Builds the frame's draw list from the runtime's objects in one walk down the
+// hierarchy, carrying each parent's frame (`placeChild`, the same rectangles
+// that hit-testing uses) and the product of the group alphas above. Owned by
+// the runtime; the list it returns lives until the next build.
+
+#include <cstdint>
+#include <typeinfo>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/draw_list.h"
+#include "platform/scene_object.h"
+
+namespace flagtable {
+
+class Canvas;
+class Runtime;
+class Typesetter;
+
+class DrawListBuilder {
+public:
+    explicit DrawListBuilder(Typesetter& text) : text_(text) {}
+
+    const DrawList& build(const Runtime& runtime, ScreenSize screen);
+    const DrawList& list() const { return list_; }
+
+private:
+    enum class Role { Other, Image, Text, RichText, Particles, Canvas, Group };
+    // What the walk carries from a parent to its children.
+    struct Carried {
+        RectFrame frame;        // in the root's space
+        Affine2D rootToScreen;  // the root's space to pixels
+        float alpha = 1;        // the product of the groups above
+        bool world = true;
+        std::int64_t layer = 0;
+    };
+    void walk(const Runtime& runtime, ScreenSize screen);
+    Role role(const Component& component);
+    void visit(const GameObject& object, const Carried& parent);
+    void addItems(const GameObject& object, const Carried& carried);
+    DrawItem itemOf(const GameObject& object, const Carried& carried) const;
+    void addText(DrawItem item, const RectFrame& frame, const TextLabel& label, bool rich,
+                 Color color);
+    void add(DrawItem item);
+    // A shape's local bounds, once per shape.
+    std::pair<Vec2, Vec2> meshBounds(const Mesh2D& mesh);
+
+    Typesetter& text_;
+    DrawList list_;
+    bool worldVisible_ = false;
+    std::vector<std::pair<const std::type_info*, Role>> roles_;
+    std::vector<std::pair<const GameObject*, Carried>> canvases_;
+    std::unordered_map<std::uint64_t, std::pair<Vec2, Vec2>> meshBounds_;
+};
+
+}  // namespace flagtable

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/rich_text.h"
+
+namespace flagtable {
+
+class FontFace;
+class FontSet;
+
+// A character of a text as the glyph of the face its span is set in.
+struct RunGlyph {
+    const FontFace* face = nullptr;
+    int glyph = 0;
+    std::size_t span = 0;
+    bool space = false;      // a place to break the line
+    bool lineBreak = false;  // ends the line; no glyph
+};
+
+// Characters in a face that failed to load are left out.
+std::vector<RunGlyph> glyphRun(const std::vector<TextSpan>& spans, FontSet& fonts);
+
+}  // namespace flagtable

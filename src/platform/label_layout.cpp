@@ -1,0 +1,40 @@
+#include "platform/label_layout.h"
+
+#include <array>
+#include <cmath>
+
+#include "platform/hasher.h"
+#include "platform/typesetter.h"
+#include "platform/ui.h"
+
+namespace flagtable {
+
+std::optional<PlacedLabel> placeLabel(Typesetter& typesetter, const TextLabel& label, bool rich,
+                                      const RectFrame& frame, const Affine2D& toScreen) {
+    const float scale = toScreen.uniformScale();
+    if (scale <= 0) return std::nullopt;
+    TextLayoutRequest request;
+    request.text = label.text;
+    request.pixelSize = static_cast<int>(std::lround(label.fontSize * scale));
+    if (request.pixelSize < 1) return std::nullopt;
+    request.bold = label.bold;
+    request.rich = rich;
+    request.align = label.align;
+    request.boxWidth = frame.size.x * scale;
+    request.boxHeight = frame.size.y * scale;
+    request.wrap = frame.size.x > 0;
+    PlacedLabel placed;
+    placed.layout = typesetter.layout(request);
+    placed.boxToScreen = toScreen * Affine2D::translation(frame.min()) *
+                         Affine2D::rotationScale(0, {1 / scale, 1 / scale});
+    placed.box = {request.boxWidth, request.boxHeight};
+    Hasher hash;
+    hash.add(request.text);
+    hash.add(std::array<int, 4>{request.pixelSize, request.bold, request.rich,
+                                static_cast<int>(request.align)});
+    hash.add(Vec2{request.boxWidth, request.boxHeight});
+    placed.signature = hash.value();
+    return placed;
+}
+
+}  // namespace flagtable

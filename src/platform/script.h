@@ -1,0 +1,41 @@
+#pragma once
+
+// Scripted input, one action a line ("at SECONDS tap X Y", "click OBJECT",
+// "toggle OBJECT on|off", "slider OBJECT VALUE", "dump"; '#' starts a comment),
+// shared by every driver of the app.
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/geometry.h"
+
+namespace flagtable {
+
+class GameObject;
+class Runtime;
+
+struct ScriptAction {
+    enum class Kind { Tap, Click, Toggle, Slider, Dump };
+    double at = 0;
+    Kind kind = Kind::Dump;
+    Vec2 point;
+    std::string object;
+    bool on = false;
+    float value = 0;
+    int line = 0;
+};
+
+// The script's actions in time order, or the error of its first bad line.
+std::variant<std::vector<ScriptAction>, std::string> parseScript(std::string_view text);
+
+// A unique object name, or a path from a scene root; inactive objects count.
+GameObject* resolveObject(const Runtime& runtime, const std::string& name, std::string& error);
+
+// Operates the control a click, toggle or slider action names (taps and dumps
+// are the caller's); a refusal is returned as a message with the script line.
+std::string applyScriptAction(Runtime& runtime, const ScriptAction& action);
+
+}  // namespace flagtable
