@@ -96,7 +96,7 @@ TEST_F(UiFixture, GroupsAndTheGateDecideWhatTakesTaps) {
     EXPECT_FALSE(t.runtime->eventGateOpen());
     EXPECT_EQ(tapAt(100, 50), nullptr);
     EXPECT_FALSE(t.runtime->click(*t.runtime->find("corner")));
-    t.runtime->find("EventSystem")->getComponent<EventSystem>()->setEnabled(true);
+    t.component<EventSystem>("EventSystem").setEnabled(true);
     EXPECT_TRUE(t.runtime->click(*t.runtime->find("corner")));
     EXPECT_EQ(pressed, (std::vector<std::string>{"corner"}));
 }

@@ -1,5 +1,25 @@
 #pragma once
 
+// Scene objects and their components.
+//
+// What stays valid:
+// - A pointer or reference to an object or component stays valid while its
+//   scene is loaded and the object is not destroyed. Deactivating changes
+//   nothing here: the object keeps its components, stops its frame tasks, and
+//   drops out of the runtime's look-ups of active objects.
+// - `Runtime::destroy` takes the object out of every look-up and call at once;
+//   its memory goes at the end of the frame, so pointers held in the current
+//   frame may still be read (`destroyed()` tells) but not kept.
+// - A scene change destroys every object of the old scene (but the kept-alive
+//   ones) before the new one wakes: nothing may hold a pointer into a scene
+//   across a load.
+// - A kept-alive object outlives every scene, so it stores no pointer into a
+//   scene; it looks what it needs up again after each load (the "scene loaded"
+//   notice) or is told by the scene's own components.
+// - A held load owns nothing of the scene it will load: its handle only says
+//   whether it is still pending, dropped or done.
+// - A frame task may refer to its owner's members; see task.h for the rest.
+
 #include <functional>
 #include <map>
 #include <memory>

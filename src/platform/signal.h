@@ -10,7 +10,7 @@ namespace flagtable {
 
 // Withdraws its subscription when destroyed, so a listener that goes away is
 // never called again.
-class Subscription {
+class [[nodiscard]] Subscription {
 public:
     Subscription() = default;
     explicit Subscription(std::function<void()> withdraw) : withdraw_(std::move(withdraw)) {}

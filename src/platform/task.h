@@ -12,12 +12,25 @@
 // stops its tasks, when the owner's object is deactivated or destroyed; stopping
 // destroys the coroutine frame (its locals are released) and wakes every task
 // that awaits it with `co_await untilDone(handle)`.
+//
+// Rules that keep tasks safe:
+// - A task awaits only the runtime's own awaiters (`nextFrame`, `seconds`,
+//   `untilDone`); anything else would never be resumed, so it does not compile.
+// - A task is a member function of its owner (or a free function given what it
+//   needs), never a lambda with captures: the captures live in the lambda, which
+//   is gone long before the task's later steps run.
+// - What a task refers to must outlive it. Its owner's own members always do;
+//   when a task of one component uses another component, either both belong to
+//   one object, or the other one's end stops the task (for instance the owner
+//   stops its tasks from the other's `onDestroy`, or the task checks a handle).
+// - A task that is made but not started does nothing: `Task` is [[nodiscard]].
 
 #include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -27,8 +40,15 @@ namespace flagtable {
 class Component;
 class FrameClock;
 struct TaskRecord;
+struct NextFrame;
+struct WaitSeconds;
+struct WaitForTask;
 
-class Task {
+template <class T>
+inline constexpr bool kRuntimeAwaiter =
+    std::is_same_v<T, NextFrame> || std::is_same_v<T, WaitSeconds> || std::is_same_v<T, WaitForTask>;
+
+class [[nodiscard]] Task {
 public:
     struct promise_type {
         TaskRecord* record = nullptr;
@@ -38,6 +58,12 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         void unhandled_exception() noexcept { error = std::current_exception(); }
+        template <class Awaiter>
+        Awaiter&& await_transform(Awaiter&& awaiter) noexcept {
+            static_assert(kRuntimeAwaiter<std::remove_cvref_t<Awaiter>>,
+                          "a frame task awaits only nextFrame(), seconds(s) or untilDone(task)");
+            return std::forward<Awaiter>(awaiter);
+        }
     };
     using Handle = std::coroutine_handle<promise_type>;
 

@@ -226,7 +226,7 @@ TEST(SoundRegistry, YieldPlaySoundFormatsItsWaitAsAPlainNumber) {
         s.createRoot("Host").addComponent<TaskHost>();
     });
     t.boot();
-    auto* host = t.runtime->find("Host")->getComponent<TaskHost>();
+    auto* host = &t.component<TaskHost>("Host");
     for (const float wait : {2.0f, 0.35f, 0.0f}) {
         host->startTask(soundHandler::yieldPlaySound(*t.runtime, "Sound_FX", 1, wait));
     }

@@ -26,7 +26,7 @@ struct GlobeHarness {
     cameraController& controller() {
         // A test that leaves the globe scene by mistake must fail, not read freed memory.
         if (t.runtime->activeSceneName() != "Velmora") throw std::logic_error("the globe scene was left");
-        return *t.runtime->find("Main Camera")->getComponent<cameraController>();
+        return t.component<cameraController>("Main Camera");
     }
     // Any object of that name, active or not.
     GameObject* named(const std::string& name) const {
@@ -39,7 +39,8 @@ struct GlobeHarness {
     // Runs until the frame in which the play time runs out.
     void playUntilVibration() {
         const int before = t.backend.recorder().vibrations;
-        while (t.backend.recorder().vibrations == before) t.frames(1);
+        t.framesUntil([&] { return t.backend.recorder().vibrations != before; }, 400 * 60,
+                      "the play time running out");
     }
     void tap(Vec2 pixel = {640, 360}) {
         t.backend.queueTap(pixel);
@@ -47,12 +48,8 @@ struct GlobeHarness {
     }
     // Frames until the stage counter reaches `stage` (the stage before it has run).
     int framesUntilClickAmount(int stage, int limit = 2000) {
-        int n = 0;
-        while (controller().clickAmount != stage && n < limit) {
-            t.frames(1);
-            ++n;
-        }
-        return n;
+        return t.framesUntil([&] { return controller().clickAmount == stage; }, limit,
+                             "stage counter " + std::to_string(stage));
     }
     std::vector<double> traceTimes(const std::string& text) const {
         std::vector<double> times;

@@ -206,18 +206,14 @@ TEST_F(Quiz, BlockSequenceTiming) {
     const double pressed = t.now();
     player.blockPlayer();
     EXPECT_TRUE(block.activeSelf()) << "shown at once";
-    int frames = 0;
-    while (image.color.a < 0.6f) {
-        t.frames(1);
-        ++frames;
-    }
+    const int frames = t.framesUntil([&] { return image.color.a >= 0.6f; }, 600, "the block fade");
     // 0.6 at 1/0.3 per second is 0.18 s; the first step lands in the press's own call.
     EXPECT_EQ(frames, 10);
     const float reached = image.color.a;
     t.runFor(2 - (t.now() - pressed) - 0.02);
     EXPECT_EQ(image.color.a, reached) << "held";
     EXPECT_TRUE(block.activeSelf());
-    while (block.activeSelf()) t.frames(1);
+    t.framesUntil([&] { return !block.activeSelf(); }, 600, "the block ending");
     EXPECT_NEAR(t.now() - pressed, 2.0 + 0.2, 0.02);
     EXPECT_LE(image.color.a, 0.0f);
 
@@ -229,7 +225,7 @@ TEST_F(Quiz, BlockSequenceTiming) {
     EXPECT_EQ(image.color.a, 0.8f);
     t.runFor(1.9);
     EXPECT_EQ(image.color.a, 0.8f);
-    while (block.activeSelf()) t.frames(1);
+    t.framesUntil([&] { return !block.activeSelf(); }, 600, "the block ending");
     EXPECT_NEAR(t.now() - again, 2.0 + 0.8 * 0.3, 0.03);
 }
 
@@ -271,7 +267,7 @@ TEST_F(Quiz, RightAnswerPausesThenSetsTheNextQuestion) {
 TEST_F(Quiz, TheFifthPointWinsAndTheExitsFollow) {
     start(4);
     for (int i = 0; i < 4; ++i) score(3).addScore();
-    auto& particles = *t.runtime->find("Canvas/Win Particles")->getComponent<ParticleEffect>();
+    auto& particles = t.component<ParticleEffect>("Canvas/Win Particles");
     const auto questions = logTimes("Victory Number: ").size();
     GameObject& globeExit = *manager().exitButtons.at(0);
     EXPECT_FALSE(globeExit.activeSelf());
@@ -332,14 +328,14 @@ TEST(QuizExit, LeavingToTheGlobeStopsTheMusicFirstEveryExitRestartsIt) {
                                                   "sound fade MusicRound 1 0"};
         EXPECT_EQ(firstStep, target == 1 ? globeStops : std::vector<std::string>{}) << target;
 
-        Image& cover = *q.t.runtime->find("Canvas/Screen Fader")->getComponent<Image>();
+        Image& cover = q.t.component<Image>("Canvas/Screen Fader");
         q.t.runFor(1.05);
         EXPECT_GT(cover.color.a, 0.99f);
         EXPECT_TRUE(cover.gameObject().activeSelf());
 
         const std::string destination = target == 1 ? "Velmora" : "Menu";
-        while (q.t.runtime->activeSceneName() == "Mini_Peli" && q.t.now() - pressed < 3)
-            q.t.frames(1);
+        q.t.framesUntil([&] { return q.t.runtime->activeSceneName() != "Mini_Peli"; }, 3 * 60,
+                        "leaving the quiz");
         EXPECT_EQ(q.t.runtime->activeSceneName(), destination);
         const auto loads = q.traceTimes("scene load " + destination);
         const auto music = q.traceTimes("sound play MusicStart 0");

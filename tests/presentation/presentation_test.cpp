@@ -29,8 +29,8 @@ struct FaderScene {
         addScreenFader(*ui::root(scene, "Canvas")).getComponent<fade>()->ac = EaseCurve::linear();
     }};
     FaderScene() { t.boot(); }
-    fade& fader() { return *t.runtime->find("Canvas/Screen Fader")->getComponent<fade>(); }
-    Image& image() { return *t.runtime->find("Canvas/Screen Fader")->getComponent<Image>(); }
+    fade& fader() { return t.component<fade>("Canvas/Screen Fader"); }
+    Image& image() { return t.component<Image>("Canvas/Screen Fader"); }
 };
 
 TEST(ScreenFader, StartRevealsTheSceneAndStaysActiveAtClear) {
@@ -173,9 +173,9 @@ TEST(AspectLayout, ShapesByThresholdInDoublePrecision) {
             (std::vector<std::string>{c.shape, "camera aspect ratio:   " + formatNumber(aspect)}))
             << c.width << "x" << c.height;
         const bool shifted = std::string(c.shape) == "4:3";
-        EXPECT_EQ(t.runtime->find("Canvas/Flag")->localPosition(),
+        EXPECT_EQ(t.object("Canvas/Flag").localPosition(),
                   (Vec3{shifted ? 350.0f : 400.0f, 40, 0}));
-        EXPECT_EQ(t.runtime->find("Canvas/Flag BG")->localPosition(),
+        EXPECT_EQ(t.object("Canvas/Flag BG").localPosition(),
                   (Vec3{shifted ? 340.0f : 390.0f, 30, 0}));
         t.runFor(1);
         EXPECT_EQ(t.output.logs.size(), 2u) << "once, at the start";

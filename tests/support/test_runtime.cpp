@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+
+#include "platform/script.h"
 
 namespace flagtable::testing {
 
@@ -58,6 +61,21 @@ void TestRuntime::frames(int count) {
 void TestRuntime::runFor(double seconds) {
     const double end = now() + seconds - 1e-9;
     while (now() < end) host_.frame();
+}
+
+int TestRuntime::framesUntil(const std::function<bool()>& done, int limit, std::string_view what) {
+    for (int n = 0; n <= limit; ++n) {
+        if (done()) return n;
+        host_.frame();
+    }
+    throw std::runtime_error("not reached within " + std::to_string(limit) +
+                             " frames: " + std::string(what));
+}
+
+GameObject& TestRuntime::object(std::string_view nameOrPath) const {
+    std::string error;
+    if (GameObject* found = resolveObject(*runtime, std::string(nameOrPath), error)) return *found;
+    throw std::runtime_error(error);
 }
 
 }  // namespace flagtable::testing

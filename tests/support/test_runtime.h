@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,16 @@ public:
     void frames(int count);
     // Runs frames until the clock has advanced by at least `seconds`.
     void runFor(double seconds);
+    // Runs frames until `done` holds, at most `limit`; past it the test fails
+    // (by an exception naming `what`) instead of hanging. Returns the frames run.
+    int framesUntil(const std::function<bool()>& done, int limit, std::string_view what);
+    // The object of that name or path, active or not; a test fails when there is none.
+    GameObject& object(std::string_view nameOrPath) const;
+    template <class T>
+    T& component(std::string_view nameOrPath) const {
+        if (T* found = object(nameOrPath).getComponent<T>()) return *found;
+        throw std::runtime_error("the object " + std::string(nameOrPath) + " has no such component");
+    }
     double now() const { return runtime->clock().now(); }
     std::uint64_t frame() const { return runtime->clock().frame(); }
 
