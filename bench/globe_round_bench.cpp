@@ -2,40 +2,10 @@
 
 #include <memory>
 
-#include "globe/cameraController.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/runtime.h"
-#include "scenes/scene_table.h"
+#include "scene_states.h"
 
 namespace flagtable {
 namespace {
-
-// The real globe scene, brought to the frame before stage 4 of a reveal.
-struct RoundAtStageFour {
-    HeadlessBackend backend;
-    Preferences prefs;
-    SilentOutput output;
-    std::unique_ptr<Runtime> runtime;
-    cameraController* controller = nullptr;
-
-    RoundAtStageFour() {
-        for (const auto& key : prefkeys::continents) prefs.set(key, 1);
-        prefs.set(prefkeys::useCountry, 1);
-        RuntimeOptions options;
-        options.fixedFrameTime = backend.frameTime();
-        runtime = std::make_unique<Runtime>(backend, prefs, buildSceneTable(), output, options);
-        runtime->boot("Velmora");
-        runtime->runFrame();
-        controller = runtime->find("Main Camera")->getComponent<cameraController>();
-        controller->bigTime = controller->bigTimer - 0.1f;  // skip the play time
-        while (!controller->timerPause) runtime->runFrame();
-        backend.queueTap({640, 360});
-        runtime->runFrame();
-        while (controller->clickAmount != 4) runtime->runFrame();
-        while (controller->time + runtime->deltaTime() < controller->timer) runtime->runFrame();
-        runtime->runFrame();
-    }
-};
 
 void GlobeStageFourFrame(benchmark::State& state) {
     for (auto _ : state) {

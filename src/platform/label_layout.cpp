@@ -27,6 +27,9 @@ std::optional<PlacedLabel> placeLabel(Typesetter& typesetter, const TextLabel& l
     placed.layout = typesetter.layout(request);
     placed.boxToScreen = toScreen * Affine2D::translation(frame.min()) *
                          Affine2D::rotationScale(0, {1 / scale, 1 / scale});
+    // Glyphs are drawn pixel for pixel: on whole pixels they stay sharp.
+    placed.boxToScreen.tx = std::round(placed.boxToScreen.tx);
+    placed.boxToScreen.ty = std::round(placed.boxToScreen.ty);
     placed.box = {request.boxWidth, request.boxHeight};
     Hasher hash;
     hash.add(request.text);
