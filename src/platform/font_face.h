@@ -21,6 +21,7 @@ struct GlyphBox {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     int width() const { return x1 - x0; }
     int height() const { return y1 - y0; }
+    friend bool operator==(const GlyphBox&, const GlyphBox&) = default;
 };
 
 // A glyph's coverage, one byte a pixel, rows top to bottom, placed by its box.
@@ -36,8 +37,8 @@ struct LoadedFont {
     std::string error;  // why there is no face
 };
 
-// One TrueType file, read whole into memory. Sizes are em sizes in pixels,
-// the way the desktop's font library takes them.
+// One TrueType file, read whole into memory. Sizes are em sizes in pixels, as
+// font sizes go, not the height from ascent to descent.
 class FontFace {
   public:
     static LoadedFont load(const std::filesystem::path& file);

@@ -13,8 +13,8 @@ constexpr int kGap = 1;
 
 std::size_t GlyphKeyHash::operator()(const GlyphKey& key) const {
     std::size_t h = std::hash<const void*>{}(key.face);
-    for (const int part : {key.pixelSize, key.glyph, key.subpixel})
-        h = h * 1000003u ^ std::hash<int>{}(part);
+    for (const int field : {key.pixelSize, key.glyph, key.subpixel})
+        h = h * 1000003u ^ std::hash<int>{}(field);
     return h;
 }
 

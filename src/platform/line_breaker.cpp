@@ -9,14 +9,13 @@ namespace {
 
 struct Pen {
     float x = 0;
-    const RunGlyph* previous = nullptr;
+    bool kerns = false;  // not at the start of a line
 };
 
 // Moves the pen over one glyph; where it drew, when it is visible.
 std::optional<LineGlyph> advancePen(Pen& pen, const RunGlyph& g, float pixelSize) {
     const FontFace& face = *g.face;
-    if (pen.previous && pen.previous->face == g.face)
-        pen.x += face.kerning(pen.previous->glyph, g.glyph, pixelSize);
+    if (pen.kerns) pen.x += g.kerning * pixelSize;
     std::optional<LineGlyph> drawn;
     if (!face.isBlank(g.glyph)) {
         int whole = static_cast<int>(std::floor(pen.x));
@@ -29,14 +28,14 @@ std::optional<LineGlyph> advancePen(Pen& pen, const RunGlyph& g, float pixelSize
         const float shift = static_cast<float>(step) / kSubpixelSteps;
         drawn = LineGlyph{&g, whole, step, face.box(g.glyph, pixelSize, shift)};
     }
-    pen.x += face.advance(g.glyph, pixelSize);
-    pen.previous = &g;
+    pen.x += g.advance * pixelSize;
+    pen.kerns = true;
     return drawn;
 }
 
-// A word set from the pen onwards, with the part of the line it covers.
+// A word set from the pen onwards, as a piece of a line.
 struct SetWord {
-    TextLine part;
+    TextLine piece;
     Pen pen;
 };
 
@@ -44,12 +43,13 @@ SetWord setWord(std::span<const RunGlyph> word, Pen pen, float pixelSize) {
     SetWord set{{}, pen};
     for (const RunGlyph& g : word) {
         if (auto drawn = advancePen(set.pen, g, pixelSize)) {
-            set.part.left = std::min(set.part.left, static_cast<float>(drawn->x + drawn->box.x0));
-            set.part.right = std::max(set.part.right, static_cast<float>(drawn->x + drawn->box.x1));
-            set.part.glyphs.push_back(*drawn);
+            set.piece.left = std::min(set.piece.left, static_cast<float>(drawn->x + drawn->box.x0));
+            set.piece.right =
+                std::max(set.piece.right, static_cast<float>(drawn->x + drawn->box.x1));
+            set.piece.glyphs.push_back(*drawn);
         }
     }
-    set.part.right = std::max(set.part.right, set.pen.x);
+    set.piece.right = std::max(set.piece.right, set.pen.x);
     return set;
 }
 
@@ -76,11 +76,11 @@ std::size_t placeWord(std::vector<TextLine>& lines, Pen& pen, std::span<const Ru
     const std::size_t end = wordEnd(run, from);
     const auto word = run.subspan(from, end - from);
     SetWord set = setWord(word, pen, pixelSize);
-    if (overflows(lines.back(), set.part, maxWidth)) {
+    if (overflows(lines.back(), set.piece, maxWidth)) {
         set = setWord(word, Pen{}, pixelSize);
         lines.emplace_back();
     }
-    append(lines.back(), set.part);
+    append(lines.back(), set.piece);
     pen = set.pen;
     return end;
 }

@@ -16,8 +16,8 @@ constexpr std::uint64_t kKeepUnusedFrames = 120;
 // A few glyphs larger than this would fill the whole atlas.
 constexpr int kLargestPixelSize = 512;
 
-// Whole pixels, rounded up as the desktop's font library does, so baselines
-// fall on pixel rows and lines are as far apart as they were there.
+// Whole pixels, rounded up, so baselines fall on pixel rows and lines sit as far
+// apart as hinted fonts set them.
 struct LineMetrics {
     int ascent = 0;
     int skip = 0;
@@ -67,9 +67,8 @@ float lineStart(const TextLine& line, TextAlign align, float boxWidth) {
     return std::round((boxWidth - line.left - line.right) / 2);
 }
 
-// Unhinted outlines come out lighter than the desktop's hinted ones at small
-// sizes; raising partial coverage a little gives back the weight. Large text
-// looks the same either way and keeps its edges untouched.
+// Unhinted outlines come out lighter than hinted ones at small sizes; raising partial coverage a
+// little gives back the weight. Large text looks the same either way and keeps its edges untouched.
 void strengthen(std::vector<std::uint8_t>& coverage, int pixelSize) {
     const float exponent =
         std::clamp(0.75f + static_cast<float>(pixelSize - 16) / 128, 0.75f, 1.0f);
@@ -179,8 +178,8 @@ TextLayout Typesetter::build(const TextLayoutRequest& request) {
     if (!lineFace) lineFace = run.front().face;
     const Fitted fitted = fit(run, *lineFace, request, layout.pixelSize);
     const LineMetrics metrics = lineMetrics(*lineFace, fitted.pixelSize, request.lineSpacing);
-    // A text that fills the atlas alone starts it over part way: once more,
-    // now that the atlas is fresh, it usually fits whole.
+    // When the atlas starts over under this text, the glyphs placed before are
+    // gone from it: placed once more, into the fresh atlas, they usually fit.
     for (int attempt = 0; attempt < 2; ++attempt) {
         const std::uint64_t generation = atlas_.generation();
         layout.glyphs.clear();

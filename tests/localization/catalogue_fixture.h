@@ -79,28 +79,19 @@ class TempAssets {
     std::filesystem::path root_;
 };
 
-// A headless runtime like TestRuntime's, over an asset folder of the test's choice.
-class CatalogueRuntime {
+// A test runtime over an asset folder of the test's choice, its scenes named
+// "Scene0", "Scene1"...
+class CatalogueRuntime : public TestRuntime {
   public:
     using Builder = std::function<void(Scene&)>;
-    CatalogueRuntime(std::filesystem::path assetRoot, std::vector<Builder> scenes) {
-        SceneTable table;
-        int index = 0;
-        for (auto& build : scenes) {
-            table.add({index, "Scene" + std::to_string(index), std::move(build)});
-            ++index;
-        }
-        RuntimeOptions options;
-        options.fixedFrameTime = backend.frameTime();
-        options.assetRoot = std::move(assetRoot);
-        runtime = std::make_unique<Runtime>(backend, prefs, std::move(table), output, options);
-    }
+    CatalogueRuntime(std::filesystem::path assetRoot, std::vector<Builder> scenes)
+        : TestRuntime(named(std::move(scenes)), 60, std::move(assetRoot)) {}
     CatalogueRuntime(std::filesystem::path assetRoot, Builder scene)
         : CatalogueRuntime(std::move(assetRoot), std::vector<Builder>{std::move(scene)}) {}
 
     void boot() {
-        runtime->boot("Scene0");
-        runtime->runFrame();
+        TestRuntime::boot("Scene0");
+        frames(1);
     }
     countrycode& catalogue() {
         auto* found = runtime->findObjectOfType<countrycode>();
@@ -114,10 +105,14 @@ class CatalogueRuntime {
     }
     std::string savedLanguage() { return runtime->programState<LanguageState>().m_savedLanguage; }
 
-    HeadlessBackend backend;
-    Preferences prefs;
-    CapturedOutput output;
-    std::unique_ptr<Runtime> runtime;
+  private:
+    static std::vector<std::pair<std::string, TestRuntime::Builder>> named(
+        std::vector<Builder> scenes) {
+        std::vector<std::pair<std::string, TestRuntime::Builder>> table;
+        for (auto& build : scenes)
+            table.emplace_back("Scene" + std::to_string(table.size()), std::move(build));
+        return table;
+    }
 };
 
 inline GameObject& addLabel(GameObject& parent, const std::string& name) {

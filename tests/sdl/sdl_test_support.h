@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/app_host.h"
 #include "platform/runtime.h"
 #include "platform/sdl/sdl_backend.h"
 #include "support/test_runtime.h"
@@ -37,20 +38,22 @@ class SdlScene {
         if (!backend) return false;
         SceneTable table;
         table.add({0, "Test", std::move(build)});
-        RuntimeOptions options;
+        HostOptions options;
+        options.startScene = "Test";
         options.fixedFrameTime = 1.0 / 60;
-        options.assetRoot = FLAGTABLE_SOURCE_ASSET_DIR;
-        runtime = std::make_unique<Runtime>(*backend, prefs, std::move(table), output, options);
-        runtime->boot("Test");
+        options.settingsInMemory = true;
+        host = std::make_unique<AppHost>(*backend, std::move(table), output, options);
+        runtime = &host->runtime();
+        host->boot();
         return true;
     }
     ~SdlScene() {
-        runtime.reset();
+        host.reset();
         backend.reset();
     }
 
     void frames(int count) {
-        for (int i = 0; i < count; ++i) runtime->runFrame();
+        for (int i = 0; i < count; ++i) host->frame();
     }
     void capture() { pixels = backend->capture(*runtime); }
     // A pixel of the last capture, counted from the bottom-left like the pointer.
@@ -64,9 +67,9 @@ class SdlScene {
 
     std::string error;
     std::unique_ptr<SdlBackend> backend;
-    Preferences prefs;
     CapturedOutput output;
-    std::unique_ptr<Runtime> runtime;
+    std::unique_ptr<AppHost> host;
+    Runtime* runtime = nullptr;
     std::vector<std::uint32_t> pixels;
 };
 

@@ -33,8 +33,9 @@ SceneTable tableOf(std::vector<std::pair<std::string, TestRuntime::Builder>>& sc
     return table;
 }
 
-HostOptions testOptions(const HeadlessBackend& backend) {
+HostOptions testOptions(const HeadlessBackend& backend, std::filesystem::path assetRoot) {
     HostOptions options;
+    options.assetRoot = std::move(assetRoot);
     options.settingsInMemory = true;
     options.fixedFrameTime = backend.frameTime();
     return options;
@@ -42,10 +43,11 @@ HostOptions testOptions(const HeadlessBackend& backend) {
 
 }  // namespace
 
-TestRuntime::TestRuntime(std::vector<std::pair<std::string, Builder>> scenes, double fps)
+TestRuntime::TestRuntime(std::vector<std::pair<std::string, Builder>> scenes, double fps,
+                         std::filesystem::path assetRoot)
     : backend(fps),
       first_(scenes.empty() ? "" : scenes.front().first),
-      host_(backend, tableOf(scenes), output, testOptions(backend)),
+      host_(backend, tableOf(scenes), output, testOptions(backend, std::move(assetRoot))),
       prefs(host_.prefs()),
       runtime(&host_.runtime()) {}
 

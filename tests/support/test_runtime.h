@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -43,7 +44,9 @@ public:
 class TestRuntime {
 public:
     using Builder = std::function<void(Scene&)>;
-    explicit TestRuntime(std::vector<std::pair<std::string, Builder>> scenes, double fps = 60);
+    // Assets come from `assetRoot`, or the shipped ones when it is empty.
+    explicit TestRuntime(std::vector<std::pair<std::string, Builder>> scenes, double fps = 60,
+                         std::filesystem::path assetRoot = {});
     // One scene named "Test".
     explicit TestRuntime(Builder scene, double fps = 60);
     TestRuntime(const TestRuntime&) = delete;
