@@ -13,17 +13,22 @@ void buildEachFrame(benchmark::State& state, State& scene) {
     state.counters["items"] = static_cast<double>(scene.runtime->drawList().items.size());
 }
 
-// The whole walk with every text laid out afresh: a new typesetter each time,
-// its fonts already read.
+// The whole walk with every text laid out afresh. Cold: a new typesetter each
+// time (its fonts already read, its atlas empty), so every glyph is drawn too;
+// warm: the glyphs are in the atlas, only the layouts were let go.
 template <class State>
-void buildWithFreshText(benchmark::State& state, State& scene) {
+void buildWithFreshText(benchmark::State& state, State& scene, bool warmAtlas) {
     const auto fonts = scene.runtime->resources().root() / "fonts";
+    Typesetter warm(fonts, {});
+    DrawListBuilder(warm).build(*scene.runtime, scene.runtime->screen());
     for (auto _ : state) {
         state.PauseTiming();
-        Typesetter text(fonts, {});
-        TextLayoutRequest warm;
-        warm.text = "x";
-        text.layout(warm);
+        Typesetter cold(fonts, {});
+        TextLayoutRequest first;
+        first.text = "x";
+        cold.layout(first);
+        Typesetter& text = warmAtlas ? warm : cold;
+        for (int frame = 0; frame < 200; ++frame) text.endFrame();  // every layout let go
         DrawListBuilder builder(text);
         state.ResumeTiming();
         benchmark::DoNotOptimize(builder.build(*scene.runtime, scene.runtime->screen()).signature);
@@ -38,9 +43,9 @@ BENCHMARK(GlobeStageFourDrawList)->Unit(benchmark::kMicrosecond);
 
 void GlobeStageFourTextLayout(benchmark::State& state) {
     RoundAtStageFour round;
-    buildWithFreshText(state, round);
+    buildWithFreshText(state, round, state.range(0) != 0);
 }
-BENCHMARK(GlobeStageFourTextLayout)->Iterations(30)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GlobeStageFourTextLayout)->Arg(0)->Arg(1)->Iterations(30)->Unit(benchmark::kMicrosecond);
 
 void QuizFourPlayersDrawList(benchmark::State& state) {
     QuizWithFourPlayers quiz;
@@ -50,9 +55,9 @@ BENCHMARK(QuizFourPlayersDrawList)->Unit(benchmark::kMicrosecond);
 
 void QuizFourPlayersTextLayout(benchmark::State& state) {
     QuizWithFourPlayers quiz;
-    buildWithFreshText(state, quiz);
+    buildWithFreshText(state, quiz, state.range(0) != 0);
 }
-BENCHMARK(QuizFourPlayersTextLayout)->Iterations(30)->Unit(benchmark::kMicrosecond);
+BENCHMARK(QuizFourPlayersTextLayout)->Arg(0)->Arg(1)->Iterations(30)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace flagtable

@@ -86,6 +86,7 @@ const DrawList& DrawListBuilder::build(const Runtime& runtime, ScreenSize screen
     walk(runtime, screen);
     if (text_.atlas().generation() != generation) walk(runtime, screen);
     text_.endFrame();
+    forgetUnusedLabels();
     return list_;
 }
 
@@ -226,17 +227,46 @@ std::pair<Vec2, Vec2> DrawListBuilder::meshBounds(const Mesh2D& mesh) {
     return it->second;
 }
 
+bool DrawListBuilder::LabelMemo::matches(const TextLabel& label, bool isRich, Vec2 boxSize,
+                                         float drawnScale, std::uint64_t atlasGeneration) const {
+    return placed.layout && placed.layout->atlasGeneration == atlasGeneration &&
+           text == label.text && fontSize == label.fontSize && bold == label.bold &&
+           rich == isRich && align == label.align && size == boxSize && scale == drawnScale;
+}
+
 void DrawListBuilder::addText(DrawItem item, const RectFrame& frame, const TextLabel& label,
                               bool rich, Color color) {
-    auto placed = placeLabel(text_, label, rich, frame, item.toScreen);
-    if (!placed) return;
+    // Most labels are the same from frame to frame: their last layout serves
+    // without asking the typesetter.
+    const float scale = item.toScreen.uniformScale();
+    LabelMemo& memo = labels_[&label];
+    memo.lastBuild = builds_;
+    if (memo.matches(label, rich, frame.size, scale, text_.atlas().generation())) {
+        memo.placed.boxToScreen = boxToScreen(item.toScreen, frame, scale);
+    } else {
+        auto placed = placeLabel(text_, label, rich, frame, item.toScreen);
+        if (!placed) {
+            labels_.erase(&label);
+            return;
+        }
+        memo = {label.text, label.fontSize, label.bold, rich, label.align, frame.size, scale,
+                std::move(*placed), builds_};
+    }
     item.kind = DrawKind::Text;
-    item.toScreen = placed->boxToScreen;
-    item.max = placed->box;
+    item.toScreen = memo.placed.boxToScreen;
+    item.max = memo.placed.box;
     item.color = color;
-    item.text = std::move(placed->layout);
-    item.textSignature = placed->signature;
+    item.text = memo.placed.layout;
+    item.textSignature = memo.placed.signature;
     add(std::move(item));
+}
+
+void DrawListBuilder::forgetUnusedLabels() {
+    constexpr std::uint64_t kKeepBuilds = 64;
+    if (++builds_ % kKeepBuilds != 0) return;
+    std::erase_if(labels_, [&](const auto& entry) {
+        return builds_ - entry.second.lastBuild > kKeepBuilds;
+    });
 }
 
 void DrawListBuilder::add(DrawItem item) {

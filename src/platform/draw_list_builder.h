@@ -6,13 +6,16 @@
 // the runtime; the list it returns lives until the next build.
 
 #include <cstdint>
+#include <string>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "platform/draw_list.h"
+#include "platform/label_layout.h"
 #include "platform/scene_object.h"
+#include "platform/ui.h"
 
 namespace flagtable {
 
@@ -48,8 +51,26 @@ private:
     // A shape's local bounds, once per shape.
     std::pair<Vec2, Vec2> meshBounds(const Mesh2D& mesh);
 
+    // A label's last layout and what shaped it.
+    struct LabelMemo {
+        std::string text;
+        float fontSize = 0;
+        bool bold = false;
+        bool rich = false;
+        TextAlign align = TextAlign::Center;
+        Vec2 size;
+        float scale = 0;
+        PlacedLabel placed;
+        std::uint64_t lastBuild = 0;
+        bool matches(const TextLabel& label, bool isRich, Vec2 boxSize, float drawnScale,
+                     std::uint64_t atlasGeneration) const;
+    };
+    void forgetUnusedLabels();
+
     Typesetter& text_;
     DrawList list_;
+    std::unordered_map<const TextLabel*, LabelMemo> labels_;
+    std::uint64_t builds_ = 0;
     bool worldVisible_ = false;
     std::vector<std::pair<const std::type_info*, Role>> roles_;
     std::vector<std::pair<const GameObject*, Carried>> canvases_;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -9,13 +10,23 @@
 
 namespace flagtable {
 
-// FNV-1a over the bytes of values, for signatures that tell whether anything changed.
+// A running hash of values, for signatures that tell whether anything changed.
+// It takes eight bytes a step: the draw list hashes every item of every frame.
 class Hasher {
 public:
     explicit Hasher(std::uint64_t seed = 0xcbf29ce484222325ull) : value_(seed) {}
     void bytes(const void* data, std::size_t size) {
         const auto* p = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < size; ++i) value_ = (value_ ^ p[i]) * 0x100000001b3ull;
+        for (; size >= 8; p += 8, size -= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            mix(word);
+        }
+        if (size > 0) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, p, size);
+            mix(word ^ (static_cast<std::uint64_t>(size) << 56));
+        }
     }
     template <class T>
     void add(const T& v) {
@@ -32,6 +43,10 @@ public:
     std::uint64_t value() const { return value_; }
 
 private:
+    void mix(std::uint64_t word) {
+        value_ = (value_ ^ word) * 0x9e3779b97f4a7c15ull;
+        value_ ^= value_ >> 29;
+    }
     std::uint64_t value_;
 };
 

@@ -9,6 +9,15 @@
 
 namespace flagtable {
 
+Affine2D boxToScreen(const Affine2D& toScreen, const RectFrame& frame, float scale) {
+    Affine2D m = toScreen * Affine2D::translation(frame.min()) *
+                 Affine2D::rotationScale(0, {1 / scale, 1 / scale});
+    // Glyphs are drawn pixel for pixel: on whole pixels they stay sharp.
+    m.tx = std::round(m.tx);
+    m.ty = std::round(m.ty);
+    return m;
+}
+
 std::optional<PlacedLabel> placeLabel(Typesetter& typesetter, const TextLabel& label, bool rich,
                                       const RectFrame& frame, const Affine2D& toScreen) {
     const float scale = toScreen.uniformScale();
@@ -25,11 +34,7 @@ std::optional<PlacedLabel> placeLabel(Typesetter& typesetter, const TextLabel& l
     request.wrap = frame.size.x > 0;
     PlacedLabel placed;
     placed.layout = typesetter.layout(request);
-    placed.boxToScreen = toScreen * Affine2D::translation(frame.min()) *
-                         Affine2D::rotationScale(0, {1 / scale, 1 / scale});
-    // Glyphs are drawn pixel for pixel: on whole pixels they stay sharp.
-    placed.boxToScreen.tx = std::round(placed.boxToScreen.tx);
-    placed.boxToScreen.ty = std::round(placed.boxToScreen.ty);
+    placed.boxToScreen = boxToScreen(toScreen, frame, scale);
     placed.box = {request.boxWidth, request.boxHeight};
     Hasher hash;
     hash.add(request.text);

@@ -22,6 +22,9 @@ struct PlacedLabel {
     std::uint64_t signature = 0;  // of everything that shaped the layout
 };
 
+// The map from a label's box pixels to the screen, for a label drawn at `scale`.
+Affine2D boxToScreen(const Affine2D& toScreen, const RectFrame& frame, float scale);
+
 // Nothing when the label would be drawn at no size at all.
 std::optional<PlacedLabel> placeLabel(Typesetter& typesetter, const TextLabel& label, bool rich,
                                       const RectFrame& frame, const Affine2D& toScreen);
