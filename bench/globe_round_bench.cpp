@@ -14,7 +14,8 @@ void GlobeStageFourFrame(benchmark::State& state) {
         state.ResumeTiming();
         round->runtime->runFrame();
         state.PauseTiming();
-        if (round->controller->clickAmount != 5) state.SkipWithError("stage 4 did not run in the measured frame");
+        if (round->controller->clickAmount != 5)
+            state.SkipWithError("stage 4 did not run in the measured frame");
         round.reset();
         state.ResumeTiming();
     }

@@ -70,15 +70,13 @@ TEST_F(AppHostTest, DrivesFramesWithTheScriptAndSavesThroughTheBackendsStore) {
     }
     EXPECT_EQ(output.logTexts(), (std::vector<std::string>{"tap in frame 21", "tap in frame 30"}))
         << "a tap belongs to the first frame whose time reaches it";
-    EXPECT_EQ(output.problems,
-              (std::vector<std::string>{"script line 3: Button is not a toggle"}));
+    EXPECT_EQ(output.problems, (std::vector<std::string>{"script line 3: Button is not a toggle"}));
     ASSERT_FALSE(output.dumps.empty());
     EXPECT_DOUBLE_EQ(output.dumps.front().time, 30 * backend.frameTime());
     EXPECT_EQ(output.dumps.size(), 3u) << "one line per object";
 
-    Preferences stored(std::make_unique<FilePreferencesStore>(folder /
-                                                              FilePreferencesStore::kFileName),
-                       {});
+    Preferences stored(
+        std::make_unique<FilePreferencesStore>(folder / FilePreferencesStore::kFileName), {});
     EXPECT_EQ(stored.getInt("taps"), 12) << "saved when the host ends";
 }
 

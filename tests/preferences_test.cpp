@@ -88,7 +88,8 @@ TEST_F(PreferencesFile, AKindMismatchReadsTheDefaultAndSaysSoOnce) {
     EXPECT_EQ(prefs.get(prefkeys::volumeSFX), 1.0f);
     EXPECT_EQ(prefs.get(prefkeys::volumeSFX, 0.25f), 0.25f);
     ASSERT_EQ(logs.size(), 1u);
-    EXPECT_EQ(logs[0], "Preference volumeSFX holds a integer, not the float expected; using the default");
+    EXPECT_EQ(logs[0],
+              "Preference volumeSFX holds a integer, not the float expected; using the default");
 }
 
 TEST_F(PreferencesFile, ADamagedFileIsKeptAsideAndDefaultsUsed) {
@@ -140,7 +141,9 @@ TEST_F(PreferencesFile, AnInterruptedWriteLeavesTheOldSettings) {
 TEST_F(PreferencesFile, AnUnwritableFolderIsReportedOnceNotEveryFrame) {
     fs::create_directories(folder);
     std::ofstream(folder / "plain") << "x";
-    Preferences prefs(std::make_unique<FilePreferencesStore>(folder / "plain" / FilePreferencesStore::kFileName), log);  // its folder is a file
+    Preferences prefs(
+        std::make_unique<FilePreferencesStore>(folder / "plain" / FilePreferencesStore::kFileName),
+        log);  // its folder is a file
     prefs.set(prefkeys::useAsia, 1);
     EXPECT_FALSE(prefs.flush());
     EXPECT_FALSE(prefs.flush());

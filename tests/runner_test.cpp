@@ -4,9 +4,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/posix/file_preferences_store.h"
 #include "platform/audio_source.h"
 #include "platform/headless/runner.h"
+#include "platform/posix/file_preferences_store.h"
 #include "platform/runtime.h"
 #include "platform/ui.h"
 
@@ -42,13 +42,14 @@ TEST(Script, ABadLineIsAnErrorNamingItsNumber) {
         const char* text;
         const char* error;
     };
-    for (const Case c : {Case{"at 1 dump\nat x tap 1 2\n", "script line 2: expected \"at SECONDS ACTION\""},
-                         Case{"at 1 tap 1\n", "script line 1: tap needs X Y in pixels"},
-                         Case{"\n\nat 1 toggle Thing maybe\n", "script line 3: toggle needs OBJECT on|off"},
-                         Case{"at 1 slider Thing\n", "script line 1: slider needs OBJECT VALUE"},
-                         Case{"at 1 click\n", "script line 1: click needs an object"},
-                         Case{"at 1 jump\n", "script line 1: unknown action \"jump\""},
-                         Case{"at -1 dump\n", "script line 1: expected \"at SECONDS ACTION\""}}) {
+    for (const Case c :
+         {Case{"at 1 dump\nat x tap 1 2\n", "script line 2: expected \"at SECONDS ACTION\""},
+          Case{"at 1 tap 1\n", "script line 1: tap needs X Y in pixels"},
+          Case{"\n\nat 1 toggle Thing maybe\n", "script line 3: toggle needs OBJECT on|off"},
+          Case{"at 1 slider Thing\n", "script line 1: slider needs OBJECT VALUE"},
+          Case{"at 1 click\n", "script line 1: click needs an object"},
+          Case{"at 1 jump\n", "script line 1: unknown action \"jump\""},
+          Case{"at -1 dump\n", "script line 1: expected \"at SECONDS ACTION\""}}) {
         const auto parsed = parseScript(c.text);
         ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << c.text;
         EXPECT_EQ(std::get<std::string>(parsed), c.error);
@@ -56,9 +57,10 @@ TEST(Script, ABadLineIsAnErrorNamingItsNumber) {
 }
 
 TEST(RunnerOptions, ParsesEveryOptionAndRefusesBadOnes) {
-    const auto parsed = parseRunnerOptions({"--seconds", "340", "--seed", "9", "--fps", "30", "--screen",
-                                            "1024x768", "--prefs", "/tmp/p", "--set", "useEurope=1",
-                                            "--start-scene", "Velmora", "--script", "s.txt", "--trace"});
+    const auto parsed =
+        parseRunnerOptions({"--seconds", "340", "--seed", "9", "--fps", "30", "--screen",
+                            "1024x768", "--prefs", "/tmp/p", "--set", "useEurope=1",
+                            "--start-scene", "Velmora", "--script", "s.txt", "--trace"});
     const auto& o = std::get<RunnerOptions>(parsed);
     EXPECT_EQ(o.seconds, 340);
     EXPECT_EQ(o.seed, 9u);
@@ -68,16 +70,18 @@ TEST(RunnerOptions, ParsesEveryOptionAndRefusesBadOnes) {
     EXPECT_EQ(o.sets.at(0), (std::pair<std::string, std::string>{"useEurope", "1"}));
     EXPECT_EQ(o.startScene, "Velmora");
     EXPECT_TRUE(o.trace);
-    for (const std::vector<std::string>& bad :
-         {std::vector<std::string>{"--seconds"}, {"--fps", "0"}, {"--screen", "100"}, {"--set", "=1"},
-          {"--wat", "1"}}) {
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--seconds"},
+                                                {"--fps", "0"},
+                                                {"--screen", "100"},
+                                                {"--set", "=1"},
+                                                {"--wat", "1"}}) {
         EXPECT_TRUE(std::holds_alternative<std::string>(parseRunnerOptions(bad))) << bad[0];
     }
 }
 
 // A scene that logs at its first frame and each tap on its button.
 class Greeter : public Behaviour {
-protected:
+  protected:
     void start() override { runtime().log("hello from " + runtime().activeSceneName()); }
 };
 
@@ -107,8 +111,9 @@ SceneTable testScenes() {
 struct RunnerRun : ::testing::Test {
     fs::path folder;
     void SetUp() override {
-        folder = fs::temp_directory_path() / ("flagtable-runner-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = fs::temp_directory_path() /
+                 ("flagtable-runner-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
@@ -153,17 +158,22 @@ TEST_F(RunnerRun, PrintsStampedLogTraceAndDumpLines) {
               "0.900 dump Canvas/Play Button/Play Text active=1 tag=Untagged "
               "text=\"Play \\\"now\\\"\" rect=640,360,0,0 drawn=1 ink=574,343,132,28 size=27\n"
               "0.900 dump Music active=1 tag=Untagged\n");
-    Preferences stored(std::make_unique<FilePreferencesStore>(folder / "prefs" / FilePreferencesStore::kFileName), {});
+    Preferences stored(
+        std::make_unique<FilePreferencesStore>(folder / "prefs" / FilePreferencesStore::kFileName),
+        {});
     EXPECT_EQ(stored.getInt("pressed"), 1) << "settings are saved by the run";
 }
 
 TEST_F(RunnerRun, WithoutTraceOnlyLogLinesAndSetWritesTypedValues) {
     RunnerOptions options;
     options.seconds = 0.1;
-    options.sets = {{"useEurope", "1"}, {"volumeSFX", "0.5"}, {"savedLanguage", "Finnish"}, {"n", "-3"}};
+    options.sets = {
+        {"useEurope", "1"}, {"volumeSFX", "0.5"}, {"savedLanguage", "Finnish"}, {"n", "-3"}};
     const std::string out = run(options, "");
     EXPECT_EQ(out, "0.000 log Missing sound clip: audio/none\n0.017 log hello from Menu\n");
-    Preferences stored(std::make_unique<FilePreferencesStore>(folder / "prefs" / FilePreferencesStore::kFileName), {});
+    Preferences stored(
+        std::make_unique<FilePreferencesStore>(folder / "prefs" / FilePreferencesStore::kFileName),
+        {});
     EXPECT_EQ(stored.get(prefkeys::useEurope), 1);
     EXPECT_EQ(stored.get(prefkeys::volumeSFX), 0.5f);
     EXPECT_EQ(stored.get(prefkeys::savedLanguage), "Finnish");

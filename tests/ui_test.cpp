@@ -55,8 +55,9 @@ struct UiFixture : ::testing::Test {
 
 TEST_F(UiFixture, LayoutScalesFromTheReferenceResolution) {
     GameObject* corner = t.runtime->find("corner");
-    for (const ScreenSize screen : {ScreenSize{1920, 1080}, ScreenSize{1280, 720}, ScreenSize{1280, 800},
-                                    ScreenSize{1024, 768}, ScreenSize{720, 1280}}) {
+    for (const ScreenSize screen :
+         {ScreenSize{1920, 1080}, ScreenSize{1280, 720}, ScreenSize{1280, 800},
+          ScreenSize{1024, 768}, ScreenSize{720, 1280}}) {
         t.backend.setScreen(screen);
         const Affine2D toScreen = canvas->getComponent<Canvas>()->toScreen(screen);
         const Vec2 centre = toScreen.apply(corner->matrixToRoot().apply({0, 0}));

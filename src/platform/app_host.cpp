@@ -29,16 +29,16 @@ AppHost::AppHost(Backend& backend, SceneTable scenes, HostOutput& output, HostOp
     : backend_(backend), output_(output), options_(std::move(options)) {
     // Loaded before the first frame: its lines belong to time 0.
     auto log = [this](std::string_view text) { output_.log(0, text); };
-    prefs_ = options_.settingsInMemory
-                 ? std::make_unique<Preferences>(log)
-                 : std::make_unique<Preferences>(backend.preferencesStore(options_.prefsFolder), log);
+    prefs_ = options_.settingsInMemory ? std::make_unique<Preferences>(log)
+                                       : std::make_unique<Preferences>(
+                                             backend.preferencesStore(options_.prefsFolder), log);
     for (const auto& [key, value] : options_.sets) applyPreferenceSetting(*prefs_, key, value);
     RuntimeOptions runtimeOptions;
     runtimeOptions.fixedFrameTime = options_.fixedFrameTime;
     runtimeOptions.seed = options_.seed;
     runtimeOptions.assetRoot = options_.assetRoot;
-    runtime_ = std::make_unique<Runtime>(backend, *prefs_, std::move(scenes), output,
-                                         runtimeOptions);
+    runtime_ =
+        std::make_unique<Runtime>(backend, *prefs_, std::move(scenes), output, runtimeOptions);
     runtime_->setInputHook([this] { applyActionsDue(); });
 }
 

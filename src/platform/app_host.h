@@ -27,7 +27,7 @@ namespace flagtable {
 struct HostOptions {
     std::string startScene = "Menu";
     std::uint64_t seed = 1;
-    double fixedFrameTime = 0;  // 0: the backend's frame times
+    double fixedFrameTime = 0;        // 0: the backend's frame times
     std::filesystem::path assetRoot;  // empty: the backend's
     std::optional<std::filesystem::path> prefsFolder;
     bool settingsInMemory = false;  // no store at all (tests)
@@ -38,7 +38,7 @@ struct HostOptions {
 };
 
 class AppHost {
-public:
+  public:
     AppHost(Backend& backend, SceneTable scenes, HostOutput& output, HostOptions options);
     ~AppHost();
 
@@ -50,7 +50,7 @@ public:
     Runtime& runtime() { return *runtime_; }
     Preferences& prefs() { return *prefs_; }
 
-private:
+  private:
     void queueTapsDue(double comingTime);
     void applyActionsDue();
     void dumpsDue();

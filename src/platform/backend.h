@@ -34,7 +34,7 @@ struct ImageInfo {
 
 // One playing voice behind an audio source.
 class AudioVoice {
-public:
+  public:
     virtual ~AudioVoice() = default;
     virtual void play(float fromSeconds) = 0;
     virtual void stop() = 0;
@@ -49,7 +49,7 @@ enum class MovieControls { Full, Minimal, CancelOnInput, Hidden };
 enum class MovieScaling { None, AspectFit, AspectFill, Fill };
 
 class DeviceServices {
-public:
+  public:
     virtual ~DeviceServices() = default;
     virtual void vibrate() = 0;
     virtual void playFullScreenMovie(const std::string& file, Color background,
@@ -61,7 +61,7 @@ public:
 };
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
     // Seconds the coming frame lasts.
     virtual double nextFrameTime() = 0;

@@ -29,8 +29,7 @@ struct TextLayout;
 struct ScreenRect {
     float x = 0, y = 0, w = 0, h = 0;
     bool intersects(const ScreenRect& other) const {
-        return x < other.x + other.w && other.x < x + w && y < other.y + other.h &&
-               other.y < y + h;
+        return x < other.x + other.w && other.x < x + w && y < other.y + other.h && other.y < y + h;
     }
     friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
 };
@@ -71,9 +70,9 @@ struct DrawItem {
     // The item's local units to pixels from the bottom-left. For text the local
     // units are the drawn pixels of the label's box, from its bottom-left corner.
     Affine2D toScreen;
-    Vec2 min, max;      // the local rectangle (a sprite kept in aspect: its fitted part)
-    Color color;        // its alpha is final: the own colour's times every group's above
-    ScreenRect clip;    // nothing of the item shows outside
+    Vec2 min, max;    // the local rectangle (a sprite kept in aspect: its fitted part)
+    Color color;      // its alpha is final: the own colour's times every group's above
+    ScreenRect clip;  // nothing of the item shows outside
     SortKey key;
     std::shared_ptr<const Sprite> sprite;    // Quad; none: a coloured quad
     std::shared_ptr<const Mesh2D> mesh;      // Mesh

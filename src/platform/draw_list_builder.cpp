@@ -120,9 +120,8 @@ void DrawListBuilder::walk(const Runtime& runtime, ScreenSize screen) {
     }
     list_.worldItems = list_.items.size();
     list_.worldSignature = list_.signature;
-    std::stable_sort(canvases_.begin(), canvases_.end(), [](const auto& a, const auto& b) {
-        return a.second.layer < b.second.layer;
-    });
+    std::stable_sort(canvases_.begin(), canvases_.end(),
+                     [](const auto& a, const auto& b) { return a.second.layer < b.second.layer; });
     const auto found = std::move(canvases_);
     canvases_.clear();
     for (const auto& [object, carried] : found) visit(*object, carried);
@@ -185,7 +184,8 @@ void DrawListBuilder::addItems(const GameObject& object, const Carried& carried)
                 const auto* label = static_cast<const TextLabel*>(component.get());
                 const Color c = label->color.withAlpha(label->color.a * alpha);
                 if (c.a <= 0 || label->text.empty()) break;
-                addText(itemOf(object, carried), carried.frame, *label, role(*component) == Role::RichText, c);
+                addText(itemOf(object, carried), carried.frame, *label,
+                        role(*component) == Role::RichText, c);
                 break;
             }
             case Role::Particles: {
@@ -193,8 +193,8 @@ void DrawListBuilder::addItems(const GameObject& object, const Carried& carried)
                 if (!effect->playing() || alpha <= 0) break;
                 DrawItem item = itemOf(object, carried);
                 item.kind = DrawKind::Particles;
-                item.particles = {effect->count,     effect->elapsed(),   effect->lifetime,
-                                  effect->speed,     effect->startColor, effect->endColor};
+                item.particles = {effect->count, effect->elapsed(),  effect->lifetime,
+                                  effect->speed, effect->startColor, effect->endColor};
                 std::tie(item.min, item.max) = particleBounds(item.particles);
                 item.color = {1, 1, 1, alpha};
                 add(std::move(item));
@@ -249,8 +249,8 @@ void DrawListBuilder::addText(DrawItem item, const RectFrame& frame, const TextL
             labels_.erase(&label);
             return;
         }
-        memo = {label.text, label.fontSize, label.bold, rich, label.align, frame.size, scale,
-                std::move(*placed), builds_};
+        memo = {label.text, label.fontSize, label.bold,         rich,   label.align,
+                frame.size, scale,          std::move(*placed), builds_};
     }
     item.kind = DrawKind::Text;
     item.toScreen = memo.placed.boxToScreen;
@@ -264,9 +264,8 @@ void DrawListBuilder::addText(DrawItem item, const RectFrame& frame, const TextL
 void DrawListBuilder::forgetUnusedLabels() {
     constexpr std::uint64_t kKeepBuilds = 64;
     if (++builds_ % kKeepBuilds != 0) return;
-    std::erase_if(labels_, [&](const auto& entry) {
-        return builds_ - entry.second.lastBuild > kKeepBuilds;
-    });
+    std::erase_if(
+        labels_, [&](const auto& entry) { return builds_ - entry.second.lastBuild > kKeepBuilds; });
 }
 
 void DrawListBuilder::add(DrawItem item) {

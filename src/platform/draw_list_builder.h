@@ -24,13 +24,13 @@ class Runtime;
 class Typesetter;
 
 class DrawListBuilder {
-public:
+  public:
     explicit DrawListBuilder(Typesetter& text) : text_(text) {}
 
     const DrawList& build(const Runtime& runtime, ScreenSize screen);
     const DrawList& list() const { return list_; }
 
-private:
+  private:
     enum class Role { Other, Image, Text, RichText, Particles, Canvas, Group };
     // What the walk carries from a parent to its children.
     struct Carried {

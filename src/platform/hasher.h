@@ -13,7 +13,7 @@ namespace flagtable {
 // A running hash of values, for signatures that tell whether anything changed.
 // It takes eight bytes a step: the draw list hashes every item of every frame.
 class Hasher {
-public:
+  public:
     explicit Hasher(std::uint64_t seed = 0xcbf29ce484222325ull) : value_(seed) {}
     void bytes(const void* data, std::size_t size) {
         const auto* p = static_cast<const unsigned char*>(data);
@@ -42,7 +42,7 @@ public:
     void add(const Vec2& v) { add(std::array<float, 2>{v.x, v.y}); }
     std::uint64_t value() const { return value_; }
 
-private:
+  private:
     void mix(std::uint64_t word) {
         value_ = (value_ ^ word) * 0x9e3779b97f4a7c15ull;
         value_ ^= value_ >> 29;

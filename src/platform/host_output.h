@@ -11,14 +11,14 @@ namespace flagtable {
 // Where an app host's lines go: the runtime's log and trace, the script's dumps,
 // and problems with the script, which are no game output.
 class HostOutput : public RuntimeOutput {
-public:
+  public:
     virtual void dump(double time, std::string_view text) = 0;
     virtual void problem(std::string_view text) = 0;
 };
 
 // The runner's format: every line stamped with its frame's time ("%.3f").
 class StreamOutput : public HostOutput {
-public:
+  public:
     StreamOutput(std::ostream& out, std::ostream& err, bool traceOn)
         : out_(out), err_(err), trace_(traceOn) {}
     void log(double time, std::string_view text) override { line(time, "log ", text); }
@@ -28,7 +28,7 @@ public:
     void dump(double time, std::string_view text) override { line(time, "dump ", text); }
     void problem(std::string_view text) override { err_ << text << '\n'; }
 
-private:
+  private:
     void line(double time, std::string_view kind, std::string_view text) {
         char stamp[32];
         std::snprintf(stamp, sizeof stamp, "%.3f ", time);

@@ -18,7 +18,7 @@ struct TextLayout;
 struct PlacedLabel {
     std::shared_ptr<const TextLayout> layout;
     Affine2D boxToScreen;
-    Vec2 box;  // the box's size in pixels
+    Vec2 box;                     // the box's size in pixels
     std::uint64_t signature = 0;  // of everything that shaped the layout
 };
 

@@ -43,8 +43,9 @@ std::variant<RunnerOptions, std::string> parseRunnerOptions(const std::vector<st
         } else if (arg == "--screen") {
             const auto x = v->find('x');
             const auto w = parseExactNumber<int>(std::string_view(*v).substr(0, x));
-            const auto h = x == std::string::npos ? std::nullopt
-                                                  : parseExactNumber<int>(std::string_view(*v).substr(x + 1));
+            const auto h = x == std::string::npos
+                               ? std::nullopt
+                               : parseExactNumber<int>(std::string_view(*v).substr(x + 1));
             if (!w || !h || *w <= 0 || *h <= 0) return bad("expected WIDTHxHEIGHT");
             options.screen = {*w, *h};
         } else if (arg == "--prefs") {

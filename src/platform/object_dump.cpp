@@ -15,7 +15,9 @@ namespace flagtable {
 namespace {
 
 // Hundredths of a pixel: enough to read, and the same on every machine.
-std::string pixels(float v) { return formatNumber(std::round(v * 100) / 100); }
+std::string pixels(float v) {
+    return formatNumber(std::round(v * 100) / 100);
+}
 
 std::string rectText(const ScreenRect& r) {
     return pixels(r.x) + "," + pixels(r.y) + "," + pixels(r.w) + "," + pixels(r.h);
@@ -47,7 +49,7 @@ std::string stateFields(const GameObject& object) {
 }
 
 class Dumper {
-public:
+  public:
     explicit Dumper(Runtime& runtime) : runtime_(runtime), list_(runtime.drawList()) {
         for (const DrawItem& item : list_.items) items_[item.object].push_back(&item);
     }
@@ -58,8 +60,8 @@ public:
         const std::vector<const DrawItem*> none;
         const auto& drawn = found == items_.end() ? none : found->second;
         const Canvas* canvas = object.getComponentInParent<Canvas>();
-        const std::optional<ScreenRect> rect = canvas ? canvasRect(object, *canvas)
-                                                      : drawnRect(drawn);
+        const std::optional<ScreenRect> rect =
+            canvas ? canvasRect(object, *canvas) : drawnRect(drawn);
         if (!rect) return line;
         line += " rect=" + rectText(*rect);
         line += " drawn=" + formatNumber(drawn.empty() ? 0.0f : drawn.front()->color.a);
@@ -67,7 +69,7 @@ public:
         return line;
     }
 
-private:
+  private:
     ScreenRect canvasRect(const GameObject& object, const Canvas& canvas) const {
         const RectFrame frame = object.rectFrame();
         return boundsOnScreen(canvas.toScreen(list_.screen) * frame.toRoot, frame.min(),
@@ -91,8 +93,8 @@ private:
         if (!canvas) return {};
         const RectFrame frame = object.rectFrame();
         const auto placed =
-            placeLabel(runtime_.text(), label, dynamic_cast<const RichTextLabel*>(&label),
-                       frame, canvas->toScreen(list_.screen) * frame.toRoot);
+            placeLabel(runtime_.text(), label, dynamic_cast<const RichTextLabel*>(&label), frame,
+                       canvas->toScreen(list_.screen) * frame.toRoot);
         if (!placed) return " ink=0,0,0,0 size=0";
         return textFields(*placed->layout, placed->boxToScreen);
     }
@@ -101,7 +103,8 @@ private:
         const ScreenRect ink = layout.glyphs.empty()
                                    ? ScreenRect{}
                                    : boundsOnScreen(boxToScreen, layout.inkMin, layout.inkMax);
-        return " ink=" + rectText(ink) + " size=" + formatNumber(static_cast<float>(layout.pixelSize));
+        return " ink=" + rectText(ink) +
+               " size=" + formatNumber(static_cast<float>(layout.pixelSize));
     }
 
     Runtime& runtime_;

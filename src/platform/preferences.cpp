@@ -25,15 +25,18 @@ std::optional<std::pair<std::string, Preferences::Value>> parseLine(std::string_
     if (!key || key->empty()) return std::nullopt;
     switch (line[0]) {
         case 'i':
-            if (auto v = parseExactNumber<std::int32_t>(text)) return std::pair{*key, Preferences::Value{*v}};
+            if (auto v = parseExactNumber<std::int32_t>(text))
+                return std::pair{*key, Preferences::Value{*v}};
             return std::nullopt;
         case 'f':
-            if (auto v = parseExactNumber<float>(text)) return std::pair{*key, Preferences::Value{*v}};
+            if (auto v = parseExactNumber<float>(text))
+                return std::pair{*key, Preferences::Value{*v}};
             return std::nullopt;
         case 's':
             if (auto v = unescapeText(text)) return std::pair{*key, Preferences::Value{*v}};
             return std::nullopt;
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -98,7 +101,9 @@ const T* Preferences::lookup(std::string_view key) const {
     return nullptr;
 }
 
-bool Preferences::has(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool Preferences::has(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
 
 std::int32_t Preferences::getInt(std::string_view key, std::int32_t fallback) const {
     const auto* value = lookup<std::int32_t>(key);
@@ -128,8 +133,12 @@ void Preferences::store(std::string_view key, Value value) {
     writeFailed_ = false;
 }
 
-void Preferences::setInt(std::string_view key, std::int32_t value) { store(key, value); }
-void Preferences::setFloat(std::string_view key, float value) { store(key, value); }
+void Preferences::setInt(std::string_view key, std::int32_t value) {
+    store(key, value);
+}
+void Preferences::setFloat(std::string_view key, float value) {
+    store(key, value);
+}
 void Preferences::setString(std::string_view key, std::string_view value) {
     store(key, std::string(value));
 }

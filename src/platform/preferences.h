@@ -19,7 +19,7 @@ namespace flagtable {
 // effect for every later read at once; `flush` hands the whole text to the
 // backend's store, which keeps the old or the new text whatever happens.
 class Preferences {
-public:
+  public:
     using Value = std::variant<std::int32_t, float, std::string>;
     using LogFn = std::function<void(std::string_view)>;
 
@@ -43,7 +43,9 @@ public:
         return getInt(key.name, fallback);
     }
     float get(const FloatPrefKey& key) const { return getFloat(key.name, key.fallback); }
-    float get(const FloatPrefKey& key, float fallback) const { return getFloat(key.name, fallback); }
+    float get(const FloatPrefKey& key, float fallback) const {
+        return getFloat(key.name, fallback);
+    }
     std::string get(const StringPrefKey& key) const { return getString(key.name, key.fallback); }
     std::string get(const StringPrefKey& key, std::string_view fallback) const {
         return getString(key.name, fallback);
@@ -58,7 +60,7 @@ public:
 
     static std::string serialize(const std::map<std::string, Value, std::less<>>& values);
 
-private:
+  private:
     void load();
     void store(std::string_view key, Value value);
     template <class T>

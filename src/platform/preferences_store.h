@@ -10,7 +10,7 @@ namespace flagtable {
 // desktop, the browser's storage on the web. Every save replaces the stored
 // text whole or not at all.
 class PreferencesStore {
-public:
+  public:
     struct Loaded {
         std::optional<std::string> text;  // nothing stored yet
         bool unreadable = false;          // something is stored but could not be read

@@ -25,7 +25,7 @@ struct Sprite {
 // Loads packed assets by path below the asset folder. Paths that would leave
 // the folder are refused; missing assets give nothing and one log line.
 class Resources {
-public:
+  public:
     using LogFn = std::function<void(std::string_view)>;
     Resources(std::filesystem::path assetRoot, Backend& backend, LogFn log);
 
@@ -38,7 +38,7 @@ public:
     // The file behind an asset path with that extension, or nothing when refused.
     std::optional<std::filesystem::path> resolve(std::string_view path, std::string_view extension);
 
-private:
+  private:
     std::filesystem::path root_;
     Backend& backend_;
     LogFn log_;

@@ -28,7 +28,8 @@ void forEachComponent(GameObject& root, const std::function<void(Component&)>& v
 
 bool blockedByGroups(const GameObject& object) {
     for (const GameObject* o = &object; o; o = o->parent()) {
-        if (const auto* group = o->getComponent<UIGroup>(); group && !group->blocksTaps) return true;
+        if (const auto* group = o->getComponent<UIGroup>(); group && !group->blocksTaps)
+            return true;
     }
     return false;
 }
@@ -84,8 +85,12 @@ Runtime::~Runtime() {
     prefs_.flush();
 }
 
-void Runtime::log(std::string_view text) { output_.log(clock_.now(), text); }
-void Runtime::trace(std::string_view text) { output_.trace(clock_.now(), text); }
+void Runtime::log(std::string_view text) {
+    output_.log(clock_.now(), text);
+}
+void Runtime::trace(std::string_view text) {
+    output_.trace(clock_.now(), text);
+}
 
 void Runtime::boot(std::string_view sceneName) {
     const SceneDefinition* definition = scenes_.find(sceneName);
@@ -117,7 +122,9 @@ void Runtime::runFrame() {
     backend_.render(backend_.wantsDrawList() ? drawList() : nothing);
 }
 
-const DrawList& Runtime::drawList() { return drawListBuilder_.build(*this, screen()); }
+const DrawList& Runtime::drawList() {
+    return drawListBuilder_.build(*this, screen());
+}
 
 // Scenes.
 
@@ -198,7 +205,9 @@ void Runtime::keepAlive(GameObject& object) {
     root->setSceneRecursive(*persistent_);
 }
 
-void Runtime::destroy(GameObject& object) { markDestroyed(object); }
+void Runtime::destroy(GameObject& object) {
+    markDestroyed(object);
+}
 
 void Runtime::markDestroyed(GameObject& object) {
     if (object.destroyed()) return;
@@ -257,7 +266,8 @@ void Runtime::wake(GameObject& object) {
     for (std::size_t i = 0; i < object.components().size() && !object.destroyed(); ++i) {
         wakeComponent(*object.components()[i]);
     }
-    for (std::size_t i = 0; i < object.childCount() && !object.destroyed(); ++i) wake(*object.child(i));
+    for (std::size_t i = 0; i < object.childCount() && !object.destroyed(); ++i)
+        wake(*object.child(i));
 }
 
 void Runtime::wakeComponent(Component& component) {
@@ -268,12 +278,15 @@ void Runtime::wakeComponent(Component& component) {
         pendingStarts_.push_back(behaviour);
     }
     if (auto* animator = dynamic_cast<Animator*>(&component)) animators_.push_back(animator);
-    if (auto* particles = dynamic_cast<ParticleEffect*>(&component)) particles_.push_back(particles);
+    if (auto* particles = dynamic_cast<ParticleEffect*>(&component))
+        particles_.push_back(particles);
     if (auto* camera = dynamic_cast<Camera*>(&component)) cameras_.push_back(camera);
     component.awake();
 }
 
-void Runtime::objectActivated(GameObject& object) { wake(object); }
+void Runtime::objectActivated(GameObject& object) {
+    wake(object);
+}
 
 void Runtime::objectDeactivated(GameObject& object) {
     forEachComponent(object, [&](Component& c) {
@@ -315,7 +328,8 @@ void Runtime::runUpdates(bool late) {
 void Runtime::scheduleInvoke(Component& owner, std::string_view name, float delay) {
     if (owner.destroyed()) return;
     invocations_.push_back({&owner, std::string(name),
-                            clock_.now() + static_cast<double>(std::max(delay, 0.0f)), clock_.frame()});
+                            clock_.now() + static_cast<double>(std::max(delay, 0.0f)),
+                            clock_.frame()});
 }
 
 void Runtime::cancelInvokes(const Component& owner) {
@@ -403,7 +417,8 @@ std::vector<GameObject*> Runtime::findAllWithTag(std::string_view tag) const {
 
 Camera* Runtime::mainCamera() const {
     for (Camera* camera : cameras_) {
-        if (camera->isActiveAndEnabled() && camera->gameObject().tag() == kMainCameraTag) return camera;
+        if (camera->isActiveAndEnabled() && camera->gameObject().tag() == kMainCameraTag)
+            return camera;
     }
     return nullptr;
 }
@@ -426,7 +441,9 @@ void Runtime::playFullScreenMovie(const std::string& file, Color background, Mov
     backend_.device().playFullScreenMovie(file, background, controls, scaling);
 }
 
-std::string Runtime::systemLanguage() { return backend_.device().systemLanguage(); }
+std::string Runtime::systemLanguage() {
+    return backend_.device().systemLanguage();
+}
 
 void Runtime::openUrl(const std::string& url) {
     trace("device url " + url);
@@ -453,7 +470,9 @@ void Runtime::dispatchInput() {
     if (inputHook_) inputHook_();
 }
 
-bool Runtime::eventGateOpen() const { return findObjectOfType<EventSystem>() != nullptr; }
+bool Runtime::eventGateOpen() const {
+    return findObjectOfType<EventSystem>() != nullptr;
+}
 
 Selectable* Runtime::tap(Vec2 pixel) {
     if (!eventGateOpen()) return nullptr;
@@ -462,8 +481,9 @@ Selectable* Runtime::tap(Vec2 pixel) {
         if (auto* canvas = o.getComponent<Canvas>(); canvas && canvas->isActiveAndEnabled())
             canvases.push_back(canvas);
     });
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
+        return a->sortingOrder < b->sortingOrder;
+    });
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
         const Affine2D toScreen = (*it)->toScreen(screen());
         if (!toScreen.invertible()) continue;

@@ -54,7 +54,7 @@ class Selectable;
 
 // Where the runtime's debug log and trace lines go, stamped with the frame time.
 class RuntimeOutput {
-public:
+  public:
     virtual ~RuntimeOutput() = default;
     virtual void log(double time, std::string_view text) = 0;
     virtual void trace(double time, std::string_view text) = 0;
@@ -62,19 +62,19 @@ public:
 
 // Drops every line (benchmarks, tools).
 class SilentOutput : public RuntimeOutput {
-public:
+  public:
     void log(double, std::string_view) override {}
     void trace(double, std::string_view) override {}
 };
 
 class Input {
-public:
+  public:
     bool pressBegan() const { return frame_.pressBegan; }
     bool pressed() const { return frame_.pressed; }
     Vec2 pointer() const { return frame_.pointer; }
     void set(const InputFrame& frame) { frame_ = frame; }
 
-private:
+  private:
     InputFrame frame_;
 };
 
@@ -92,7 +92,7 @@ struct RuntimeOptions {
 inline constexpr double kLongestFrameSeconds = 0.1;
 
 class Runtime {
-public:
+  public:
     Runtime(Backend& backend, Preferences& preferences, SceneTable scenes, RuntimeOutput& output,
             RuntimeOptions options = {});
     ~Runtime();
@@ -184,7 +184,7 @@ public:
     void cancelInvokes(const Component& owner);
     void requestActivation(HeldSceneLoad& load);
 
-private:
+  private:
     struct Invocation {
         Component* owner;
         std::string name;

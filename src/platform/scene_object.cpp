@@ -6,7 +6,9 @@
 
 namespace flagtable {
 
-Runtime& Component::runtime() const { return object_->runtime(); }
+Runtime& Component::runtime() const {
+    return object_->runtime();
+}
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && !destroyed_ && object_->activeInHierarchy();
@@ -22,7 +24,9 @@ TaskHandle Component::startTask(Task task) {
     return TaskHandle(&scheduler, scheduler.start(this, std::move(task)));
 }
 
-void Component::stopAllTasks() { runtime().tasks().stopOwnedBy(this); }
+void Component::stopAllTasks() {
+    runtime().tasks().stopOwnedBy(this);
+}
 
 std::size_t Component::runningTaskCount() const {
     return runtime().tasks().runningCountOwnedBy(this);
@@ -32,7 +36,9 @@ void Component::invoke(std::string_view name, float delay) {
     runtime().scheduleInvoke(*this, name, delay);
 }
 
-void Component::cancelInvokes() { runtime().cancelInvokes(*this); }
+void Component::cancelInvokes() {
+    runtime().cancelInvokes(*this);
+}
 
 bool Component::callOperation(std::string_view name) {
     const auto it = operations_.find(name);
@@ -49,7 +55,9 @@ GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(s
 
 GameObject::~GameObject() = default;
 
-Runtime& GameObject::runtime() const { return scene_->runtime(); }
+Runtime& GameObject::runtime() const {
+    return scene_->runtime();
+}
 
 void GameObject::refreshActiveInHierarchy() {
     activeInHierarchy_ = active_ && !destroyed_ && (!parent_ || parent_->activeInHierarchy_);
@@ -106,12 +114,13 @@ RectFrame placeChild(const RectFrame& parent, const GameObject& child) {
                       (rect.anchorMin.y - parent.pivot.y) * parent.size.y};
     const Vec2 boxMax{(rect.anchorMax.x - parent.pivot.x) * parent.size.x,
                       (rect.anchorMax.y - parent.pivot.y) * parent.size.y};
-    const Vec2 anchorOffset = boxMin + Vec2{(boxMax.x - boxMin.x) * rect.pivot.x,
-                                            (boxMax.y - boxMin.y) * rect.pivot.y};
+    const Vec2 anchorOffset =
+        boxMin + Vec2{(boxMax.x - boxMin.x) * rect.pivot.x, (boxMax.y - boxMin.y) * rect.pivot.y};
     const Vec3 p = child.localPosition();
     RectFrame frame;
-    frame.toRoot = parent.toRoot * (Affine2D::translation(anchorOffset + Vec2{p.x, p.y}) *
-                                    Affine2D::rotationScale(child.localRotationZ(), child.localScale()));
+    frame.toRoot =
+        parent.toRoot * (Affine2D::translation(anchorOffset + Vec2{p.x, p.y}) *
+                         Affine2D::rotationScale(child.localRotationZ(), child.localScale()));
     frame.size = {(rect.anchorMax.x - rect.anchorMin.x) * parent.size.x + rect.sizeDelta.x,
                   (rect.anchorMax.y - rect.anchorMin.y) * parent.size.y + rect.sizeDelta.y};
     frame.pivot = rect.pivot;

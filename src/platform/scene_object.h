@@ -41,7 +41,7 @@ inline constexpr std::string_view kUntagged = "Untagged";
 // Something attached to a scene object. Data components (images, labels,
 // audio sources...) derive from this; game logic derives from Behaviour.
 class Component {
-public:
+  public:
     virtual ~Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
@@ -64,13 +64,13 @@ public:
     void cancelInvokes();
     bool callOperation(std::string_view name);
 
-protected:
+  protected:
     Component() = default;
     virtual void awake() {}
     virtual void onDestroy() {}
     void defineOperation(std::string name, std::function<void()> operation);
 
-private:
+  private:
     friend class GameObject;
     friend class Runtime;
     GameObject* object_ = nullptr;
@@ -82,12 +82,12 @@ private:
 
 // A component with the per-frame steps of the frame loop.
 class Behaviour : public Component {
-protected:
+  protected:
     virtual void start() {}
     virtual void update() {}
     virtual void lateUpdate() {}
 
-private:
+  private:
     friend class Runtime;
     bool started_ = false;
 };
@@ -112,8 +112,7 @@ struct RectFrame {
     Vec2 min() const { return {-size.x * pivot.x, -size.y * pivot.y}; }
     Vec2 max() const { return {size.x * (1 - pivot.x), size.y * (1 - pivot.y)}; }
     bool contains(Vec2 local) const {
-        return local.x >= min().x && local.x <= max().x && local.y >= min().y &&
-               local.y <= max().y;
+        return local.x >= min().x && local.x <= max().x && local.y >= min().y && local.y <= max().y;
     }
 };
 
@@ -122,7 +121,7 @@ struct RectFrame {
 RectFrame placeChild(const RectFrame& parent, const GameObject& child);
 
 class GameObject {
-public:
+  public:
     GameObject(Scene& scene, std::string name);
     ~GameObject();
     GameObject(const GameObject&) = delete;
@@ -195,7 +194,7 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-private:
+  private:
     friend class Runtime;
     friend class Scene;
     void attach(std::unique_ptr<Component> component);

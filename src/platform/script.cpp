@@ -140,7 +140,8 @@ void applyAction(Runtime& runtime, const ScriptAction& action, std::ostream& err
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -187,7 +188,8 @@ std::variant<std::vector<ScriptAction>, std::string> parseScript(std::string_vie
         std::string_view line = text.substr(start, end - start);
         start = end + 1;
         ++number;
-        if (const auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        if (const auto hash = line.find('#'); hash != std::string_view::npos)
+            line = line.substr(0, hash);
         if (trim(line).empty()) continue;
         std::string error;
         auto action = parseAction(line, error);

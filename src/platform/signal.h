@@ -11,7 +11,7 @@ namespace flagtable {
 // Withdraws its subscription when destroyed, so a listener that goes away is
 // never called again.
 class [[nodiscard]] Subscription {
-public:
+  public:
     Subscription() = default;
     explicit Subscription(std::function<void()> withdraw) : withdraw_(std::move(withdraw)) {}
     Subscription(Subscription&& other) noexcept : withdraw_(std::exchange(other.withdraw_, {})) {}
@@ -27,19 +27,20 @@ public:
         if (withdraw_) std::exchange(withdraw_, {})();
     }
 
-private:
+  private:
     std::function<void()> withdraw_;
 };
 
 template <class... Args>
 class Signal {
-public:
+  public:
     Subscription subscribe(std::function<void(Args...)> listener) {
         const auto id = nextId_++;
         listeners_->push_back({id, std::move(listener)});
         std::weak_ptr<List> weak = listeners_;
         return Subscription([weak, id] {
-            if (auto list = weak.lock()) std::erase_if(*list, [id](const auto& l) { return l.id == id; });
+            if (auto list = weak.lock())
+                std::erase_if(*list, [id](const auto& l) { return l.id == id; });
         });
     }
 
@@ -55,7 +56,7 @@ public:
 
     std::size_t size() const { return listeners_->size(); }
 
-private:
+  private:
     struct Listener {
         unsigned long id;
         std::function<void(Args...)> fn;

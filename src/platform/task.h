@@ -30,8 +30,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <type_traits>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -46,10 +46,11 @@ struct WaitForTask;
 
 template <class T>
 inline constexpr bool kRuntimeAwaiter =
-    std::is_same_v<T, NextFrame> || std::is_same_v<T, WaitSeconds> || std::is_same_v<T, WaitForTask>;
+    std::is_same_v<T, NextFrame> || std::is_same_v<T, WaitSeconds> ||
+    std::is_same_v<T, WaitForTask>;
 
 class [[nodiscard]] Task {
-public:
+  public:
     struct promise_type {
         TaskRecord* record = nullptr;
         std::exception_ptr error;
@@ -75,7 +76,7 @@ public:
 
     Handle release() { return std::exchange(handle_, {}); }
 
-private:
+  private:
     explicit Task(Handle handle) : handle_(handle) {}
     Handle handle_;
 };
@@ -99,7 +100,7 @@ struct TaskRecord {
 };
 
 class TaskScheduler {
-public:
+  public:
     using LogFn = std::function<void(std::string_view)>;
     TaskScheduler(const FrameClock& clock, LogFn log);
     ~TaskScheduler();
@@ -116,7 +117,7 @@ public:
 
     const FrameClock& clock() const { return clock_; }
 
-private:
+  private:
     TaskRecord* find(TaskId id) const;
     bool due(const TaskRecord& record) const;
     void step(TaskRecord& record);
@@ -131,7 +132,7 @@ private:
 
 // A started task, for asking whether it still runs or for stopping it.
 class TaskHandle {
-public:
+  public:
     TaskHandle() = default;
     TaskHandle(TaskScheduler* scheduler, TaskId id) : scheduler_(scheduler), id_(id) {}
     bool running() const { return scheduler_ && scheduler_->isRunning(id_); }
@@ -140,7 +141,7 @@ public:
     }
     TaskId id() const { return id_; }
 
-private:
+  private:
     TaskScheduler* scheduler_ = nullptr;
     TaskId id_ = 0;
 };
@@ -165,8 +166,14 @@ struct WaitForTask {
     void await_resume() const noexcept {}
 };
 
-inline NextFrame nextFrame() { return {}; }
-inline WaitSeconds seconds(float s) { return {s}; }
-inline WaitForTask untilDone(TaskHandle task) { return {task}; }
+inline NextFrame nextFrame() {
+    return {};
+}
+inline WaitSeconds seconds(float s) {
+    return {s};
+}
+inline WaitForTask untilDone(TaskHandle task) {
+    return {task};
+}
 
 }  // namespace flagtable

@@ -31,7 +31,8 @@ Affine2D Canvas::toScreen(ScreenSize screen) const {
 bool Selectable::isInteractable() const {
     if (!interactable) return false;
     for (const GameObject* o = &gameObject(); o; o = o->parent()) {
-        if (const auto* group = o->getComponent<UIGroup>(); group && !group->interactable) return false;
+        if (const auto* group = o->getComponent<UIGroup>(); group && !group->interactable)
+            return false;
     }
     return true;
 }
@@ -55,7 +56,9 @@ void Toggle::showGraphic() {
     if (graphic) graphic->setActive(on_);
 }
 
-void Toggle::press(Vec2) { setIsOn(!on_); }
+void Toggle::press(Vec2) {
+    setIsOn(!on_);
+}
 
 void Slider::setValue(float value) {
     value = std::clamp(value, minValue, maxValue);
@@ -67,7 +70,9 @@ void Slider::setValue(float value) {
     if (onValueChanged) onValueChanged(value_);
 }
 
-void Slider::press(Vec2 localPoint) { drag(localPoint); }
+void Slider::press(Vec2 localPoint) {
+    drag(localPoint);
+}
 
 void Slider::drag(Vec2 localPoint) {
     const float width = gameObject().rectSize().x;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,7 +15,7 @@ namespace flagtable {
 // The root of a screen-space UI: its children are laid out in reference
 // pixels, scaled to the screen between matching its width and its height.
 class Canvas : public Component {
-public:
+  public:
     Vec2 referenceResolution{1920, 1080};
     float matchWidthOrHeight = 0.5f;  // 0 follows the width, 1 the height
     int sortingOrder = 0;
@@ -28,7 +28,7 @@ public:
 
 // Something drawn in a UI or world rectangle; a raycast target takes taps.
 class Graphic : public Component {
-public:
+  public:
     Color color;
     bool raycastTarget = true;
 };
@@ -46,7 +46,7 @@ struct Mesh2D {
 // A sprite stretched over the object's rectangle, tinted by the colour; or, with
 // a mesh, that shape filled with the colour (the sprite unused).
 class Image : public Graphic {
-public:
+  public:
     std::shared_ptr<const Sprite> sprite;
     std::shared_ptr<const Mesh2D> mesh;
     bool preserveAspect = false;
@@ -55,7 +55,7 @@ public:
 enum class TextAlign { Left, Center, Right };
 
 class TextLabel : public Graphic {
-public:
+  public:
     TextLabel() { raycastTarget = false; }
     std::string text;
     float fontSize = 40;
@@ -68,7 +68,7 @@ class RichTextLabel : public TextLabel {};
 
 // One alpha, an interactable flag and a blocks-taps flag for everything below it.
 class UIGroup : public Component {
-public:
+  public:
     float alpha = 1;
     bool interactable = true;
     bool blocksTaps = true;
@@ -76,7 +76,7 @@ public:
 
 // A control that taps can operate.
 class Selectable : public Component {
-public:
+  public:
     bool interactable = true;
     // Own flag and every group above it.
     bool isInteractable() const;
@@ -86,13 +86,13 @@ public:
 };
 
 class Button : public Selectable {
-public:
+  public:
     std::function<void()> onClick;
     void press(Vec2) override;
 };
 
 class Toggle : public Selectable {
-public:
+  public:
     std::function<void(bool)> onValueChanged;
     // The check mark, shown while the toggle is on.
     GameObject* graphic = nullptr;
@@ -103,13 +103,13 @@ public:
     void setIsOnWithoutNotify(bool on);
     void press(Vec2) override;
 
-private:
+  private:
     void showGraphic();
     bool on_ = false;
 };
 
 class Slider : public Selectable {
-public:
+  public:
     float minValue = 0;
     float maxValue = 1;
     bool wholeNumbers = false;
@@ -123,7 +123,7 @@ public:
     void press(Vec2 localPoint) override;
     void drag(Vec2 localPoint) override;
 
-private:
+  private:
     void placeHandle();
     float value_ = 0;
 };

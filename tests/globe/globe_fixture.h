@@ -16,16 +16,19 @@ namespace flagtable::testing {
 
 // The real globe scene at 60 fps, started on its own with chosen settings.
 struct GlobeHarness {
-    TestRuntime t{{{"Menu", buildMenuScene}, {"Velmora", buildGlobeScene}, {"Mini_Peli", buildMiniGameScene}}};
+    TestRuntime t{{{"Menu", buildMenuScene},
+                   {"Velmora", buildGlobeScene},
+                   {"Mini_Peli", buildMiniGameScene}}};
 
-    void start(std::vector<std::pair<std::string, int>> keys = {{"useEurope", 1}, {"useAsia", 1},
-                                                                {"useCountry", 1}}) {
+    void start(std::vector<std::pair<std::string, int>> keys = {
+                   {"useEurope", 1}, {"useAsia", 1}, {"useCountry", 1}}) {
         for (const auto& [key, value] : keys) t.prefs.setInt(key, value);
         t.boot("Velmora");
     }
     cameraController& controller() {
         // A test that leaves the globe scene by mistake must fail, not read freed memory.
-        if (t.runtime->activeSceneName() != "Velmora") throw std::logic_error("the globe scene was left");
+        if (t.runtime->activeSceneName() != "Velmora")
+            throw std::logic_error("the globe scene was left");
         return t.component<cameraController>("Main Camera");
     }
     // Any object of that name, active or not.

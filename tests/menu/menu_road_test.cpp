@@ -91,7 +91,9 @@ TEST(MenuRoad, MenuToGlobeRoundAndBack) {
     };
     EXPECT_EQ(lines, expected) << out.str().substr(0, 4000);
 
-    Preferences stored(std::make_unique<FilePreferencesStore>(folder / "prefs" / FilePreferencesStore::kFileName), {});
+    Preferences stored(
+        std::make_unique<FilePreferencesStore>(folder / "prefs" / FilePreferencesStore::kFileName),
+        {});
     for (const char* key : {"useEurope", "useAsia", "useAfrica", "useSouthAmerica",
                             "useNorthAmerica", "useOceania", "useCountry"})
         EXPECT_EQ(stored.getInt(key, -1), 1) << key;

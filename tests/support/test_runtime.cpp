@@ -54,7 +54,9 @@ TestRuntime::TestRuntime(std::vector<std::pair<std::string, Builder>> scenes, do
 TestRuntime::TestRuntime(Builder scene, double fps)
     : TestRuntime(std::vector<std::pair<std::string, Builder>>{{"Test", std::move(scene)}}, fps) {}
 
-void TestRuntime::boot(const std::string& name) { runtime->boot(name.empty() ? first_ : name); }
+void TestRuntime::boot(const std::string& name) {
+    runtime->boot(name.empty() ? first_ : name);
+}
 
 void TestRuntime::frames(int count) {
     for (int i = 0; i < count; ++i) host_.frame();

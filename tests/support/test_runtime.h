@@ -4,8 +4,8 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/app_host.h"
@@ -16,12 +16,14 @@ namespace flagtable::testing {
 
 // Collects the runtime's log and trace lines with their frame times.
 class CapturedOutput : public HostOutput {
-public:
+  public:
     struct Line {
         double time;
         std::string text;
     };
-    void log(double time, std::string_view text) override { logs.push_back({time, std::string(text)}); }
+    void log(double time, std::string_view text) override {
+        logs.push_back({time, std::string(text)});
+    }
     void trace(double time, std::string_view text) override {
         traces.push_back({time, std::string(text)});
     }
@@ -42,7 +44,7 @@ public:
 // A headless app host at a fixed 60 fps over scenes that the test builds, with
 // its settings in memory.
 class TestRuntime {
-public:
+  public:
     using Builder = std::function<void(Scene&)>;
     // Assets come from `assetRoot`, or the shipped ones when it is empty.
     explicit TestRuntime(std::vector<std::pair<std::string, Builder>> scenes, double fps = 60,
@@ -64,7 +66,8 @@ public:
     template <class T>
     T& component(std::string_view nameOrPath) const {
         if (T* found = object(nameOrPath).getComponent<T>()) return *found;
-        throw std::runtime_error("the object " + std::string(nameOrPath) + " has no such component");
+        throw std::runtime_error("the object " + std::string(nameOrPath) +
+                                 " has no such component");
     }
     double now() const { return runtime->clock().now(); }
     std::uint64_t frame() const { return runtime->clock().frame(); }
@@ -72,11 +75,11 @@ public:
     HeadlessBackend backend;
     CapturedOutput output;
 
-private:
+  private:
     std::string first_;
     AppHost host_;
 
-public:
+  public:
     Preferences& prefs;
     Runtime* const runtime;
 };

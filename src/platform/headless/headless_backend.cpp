@@ -11,7 +11,7 @@
 namespace flagtable {
 
 class HeadlessVoice : public AudioVoice {
-public:
+  public:
     HeadlessVoice(HeadlessBackend& backend, std::optional<double> length)
         : backend_(backend), length_(length) {
         backend_.voices_.push_back(this);
@@ -44,7 +44,7 @@ public:
         }
     }
 
-private:
+  private:
     HeadlessBackend& backend_;
     std::optional<double> length_;  // unknown clips play on without end
     double position_ = 0;
@@ -85,7 +85,9 @@ void HeadlessBackend::render(const DrawList& list) {
     if (keepDrawLists_) lastDrawList_ = list;
 }
 
-std::filesystem::path HeadlessBackend::assetRoot() const { return assetRootBesideProgram(); }
+std::filesystem::path HeadlessBackend::assetRoot() const {
+    return assetRootBesideProgram();
+}
 
 std::unique_ptr<PreferencesStore> HeadlessBackend::preferencesStore(
     const std::optional<std::filesystem::path>& folder) {

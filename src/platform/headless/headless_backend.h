@@ -11,7 +11,7 @@ namespace flagtable {
 
 // Device services that only record what they were asked.
 class RecordingDevice : public DeviceServices {
-public:
+  public:
     struct Movie {
         std::string file;
         Color background;
@@ -42,7 +42,7 @@ class HeadlessVoice;
 // With `keepDrawLists` on it takes each frame's draw list as a screen would
 // and keeps the last one; off (the default) the runtime skips building them.
 class HeadlessBackend : public Backend {
-public:
+  public:
     explicit HeadlessBackend(double framesPerSecond = 60, ScreenSize screen = {});
     ~HeadlessBackend() override;
 
@@ -69,7 +69,7 @@ public:
     std::unique_ptr<PreferencesStore> preferencesStore(
         const std::optional<std::filesystem::path>& folder) override;
 
-private:
+  private:
     friend class HeadlessVoice;
     double framesPerSecond_;
     ScreenSize screen_;

@@ -24,7 +24,9 @@ bool writeAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-std::string failure(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string failure(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
 
 }  // namespace
 

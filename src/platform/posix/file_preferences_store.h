@@ -12,7 +12,7 @@ namespace flagtable {
 // (temporary file, sync, rename, sync of the folder): a crash leaves the old or
 // the new file. A damaged file is kept beside it with ".damaged" added.
 class FilePreferencesStore : public PreferencesStore {
-public:
+  public:
     static constexpr std::string_view kFileName = "preferences.txt";
     explicit FilePreferencesStore(std::filesystem::path file) : file_(std::move(file)) {}
     // The user's data folder: FLAGTABLE_PREFS_DIR, else $XDG_DATA_HOME/flagtable,
@@ -28,7 +28,7 @@ public:
     // file, as a crash would.
     void simulateCrashDuringNextWrite(std::size_t bytesWritten) { crashAfter_ = bytesWritten; }
 
-private:
+  private:
     std::filesystem::path file_;
     std::optional<std::size_t> crashAfter_;
 };

@@ -242,8 +242,7 @@ void ScenePainter::drawText(const DrawItem& item) {
     if (!atlas_ || !item.text) return;
     const Affine2D toScreen = shift_ * item.toScreen;
     for (const PlacedGlyph& glyph : item.text->glyphs) {
-        const SDL_Rect source{glyph.atlas.x, glyph.atlas.y, glyph.atlas.width,
-                              glyph.atlas.height};
+        const SDL_Rect source{glyph.atlas.x, glyph.atlas.y, glyph.atlas.width, glyph.atlas.height};
         Color c = glyph.color;
         c = {c.r * item.color.r, c.g * item.color.g, c.b * item.color.b, c.a * item.color.a};
         drawRect(renderer_, atlas_, &source, toScreen, glyph.min, glyph.max, list_->screen.height,

@@ -7,13 +7,13 @@
 
 #include "platform/hasher.h"
 #include "platform/media_probe.h"
+#include "platform/posix/asset_root.h"
+#include "platform/posix/file_preferences_store.h"
+#include "platform/runtime.h"
 #include "platform/sdl/gl_probe.h"
 #include "platform/sdl/locale_names.h"
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/movie_player.h"
-#include "platform/posix/asset_root.h"
-#include "platform/posix/file_preferences_store.h"
-#include "platform/runtime.h"
 #include "platform/sdl/scene_painter.h"
 
 namespace flagtable {
@@ -259,7 +259,9 @@ Vec2 SdlBackend::shakeOffset() const {
     return {std::sin(t * 95.0f) * amplitude, std::cos(t * 71.0f) * amplitude * 0.5f};
 }
 
-bool SdlBackend::wantsDrawList() const { return drawing_ && !movie_->active(); }
+bool SdlBackend::wantsDrawList() const {
+    return drawing_ && !movie_->active();
+}
 
 void SdlBackend::render(const DrawList& list) {
     if (!drawing_) return;
