@@ -5,42 +5,10 @@
 #include <unordered_map>
 
 #include "localization/unicode_upper_table.h"
+#include "platform/utf8.h"
 
 namespace flagtable {
 namespace {
-
-struct Decoded {
-    char32_t cp;
-    std::size_t length;
-};
-
-// Strict decoding: overlong forms, surrogates and values past U+10FFFF count
-// as invalid, so that only real characters get upper-cased.
-std::optional<Decoded> decodeFirst(std::string_view s) {
-    if (s.empty()) return std::nullopt;
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) return Decoded{lead, 1};
-    std::size_t length;
-    char32_t cp;
-    char32_t minimum;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, cp = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, cp = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, cp = lead & 0x07, minimum = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (s.size() < length) return std::nullopt;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) return std::nullopt;
-        cp = (cp << 6) | (byte(i) & 0x3F);
-    }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-    return Decoded{cp, length};
-}
 
 void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
@@ -77,10 +45,11 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 }  // namespace
 
 std::string upperFirst(std::string_view utf8) {
-    const auto first = decodeFirst(utf8);
+    // Only a real character gets upper-cased.
+    const auto first = decodeFirstChar(utf8);
     if (!first) return std::string(utf8);
-    const char32_t upper = simpleUpperCase(first->cp);
-    if (upper == first->cp) return std::string(utf8);
+    const char32_t upper = simpleUpperCase(first->codePoint);
+    if (upper == first->codePoint) return std::string(utf8);
     // The upper-case form may take a different number of bytes (ı -> I).
     std::string out;
     out.reserve(utf8.size() + 2);

@@ -108,43 +108,6 @@ GameObject* resolveObject(const Runtime& runtime, const std::string& name, std::
     return nullptr;
 }
 
-void applyAction(Runtime& runtime, const ScriptAction& action, std::ostream& err) {
-    std::string error;
-    GameObject* object = resolveObject(runtime, action.object, error);
-    if (!object) {
-        err << "script line " << action.line << ": " << error << '\n';
-        return;
-    }
-    const auto refused = [&](const char* why) {
-        err << "script line " << action.line << ": " << action.object << " " << why << '\n';
-    };
-    switch (action.kind) {
-        case ScriptAction::Kind::Click:
-            if (!runtime.click(*object)) refused("did not take the click");
-            break;
-        case ScriptAction::Kind::Toggle:
-        case ScriptAction::Kind::Slider: {
-            auto* control = object->getComponent<Selectable>();
-            auto* toggle = dynamic_cast<Toggle*>(control);
-            auto* slider = dynamic_cast<Slider*>(control);
-            const bool isToggle = action.kind == ScriptAction::Kind::Toggle;
-            if (isToggle ? !toggle : !slider) {
-                refused(isToggle ? "is not a toggle" : "is not a slider");
-            } else if (!runtime.eventGateOpen() || !control->isActiveAndEnabled() ||
-                       !control->isInteractable()) {
-                refused("is not operable now");
-            } else if (isToggle) {
-                toggle->setIsOn(action.on);
-            } else {
-                slider->setValue(action.value);
-            }
-            break;
-        }
-        default:
-            break;
-    }
-}
-
 std::string applyScriptAction(Runtime& runtime, const ScriptAction& action) {
     std::string error;
     GameObject* object = resolveObject(runtime, action.object, error);
