@@ -92,7 +92,8 @@ struct DrawList {
     // world part stood still.
     std::uint64_t signature = 0;
     std::uint64_t worldSignature = 0;
-    const GlyphAtlas* atlas = nullptr;  // the glyphs of every text item
+    // The glyphs of every text item; the backend takes what changed in it.
+    GlyphAtlas* atlas = nullptr;
 };
 
 }  // namespace flagtable

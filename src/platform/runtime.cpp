@@ -72,7 +72,8 @@ Runtime::Runtime(Backend& backend, Preferences& preferences, SceneTable scenes,
                  [this](std::string_view t) { log(t); }),
       tasks_(clock_, [this](std::string_view t) { log(t); }),
       tweens_(clock_),
-      text_(resources_.root() / "fonts", [this](std::string_view t) { log(t); }),
+      // A small atlas first: it grows when the texts need it.
+      text_(resources_.root() / "fonts", [this](std::string_view t) { log(t); }, 512),
       drawListBuilder_(text_),
       persistent_(std::make_unique<Scene>(*this, std::string(kPersistentSceneName), -1)) {}
 

@@ -217,10 +217,10 @@ void ScenePainter::drawMesh(const DrawItem& item) {
     if (color.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
-void ScenePainter::refreshAtlas(const GlyphAtlas& atlas) {
-    if (atlas_ && atlasVersion_ == atlas.version()) return;
+void ScenePainter::refreshAtlas(GlyphAtlas& atlas) {
     const ScreenSize size{atlas.width(), atlas.height()};
-    if (!atlas_ || atlasSize_.width != size.width || atlasSize_.height != size.height) {
+    const bool fresh = !atlas_ || atlasSize_.width != size.width || atlasSize_.height != size.height;
+    if (fresh) {
         if (atlas_) SDL_DestroyTexture(atlas_);
         atlas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                    size.width, size.height);
@@ -228,13 +228,20 @@ void ScenePainter::refreshAtlas(const GlyphAtlas& atlas) {
         atlasSize_ = size;
         SDL_SetTextureBlendMode(atlas_, SDL_BLENDMODE_BLEND);
     }
+    const std::optional<AtlasRect> dirty = atlas.takeDirty();
+    if (!dirty && !fresh) return;
+    const AtlasRect r = fresh ? AtlasRect{0, 0, size.width, size.height} : *dirty;
     // White glyphs whose alpha is their coverage, tinted when drawn.
     const std::vector<std::uint8_t>& coverage = atlas.pixels();
-    std::vector<std::uint32_t> argb(coverage.size());
-    for (std::size_t i = 0; i < coverage.size(); ++i)
-        argb[i] = (static_cast<std::uint32_t>(coverage[i]) << 24) | 0xffffffu;
-    SDL_UpdateTexture(atlas_, nullptr, argb.data(), size.width * 4);
-    atlasVersion_ = atlas.version();
+    upload_.resize(static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height));
+    for (int y = 0; y < r.height; ++y) {
+        const std::uint8_t* row = &coverage[static_cast<std::size_t>(r.y + y) * size.width + r.x];
+        std::uint32_t* out = &upload_[static_cast<std::size_t>(y) * r.width];
+        for (int x = 0; x < r.width; ++x)
+            out[x] = (static_cast<std::uint32_t>(row[x]) << 24) | 0xffffffu;
+    }
+    const SDL_Rect area{r.x, r.y, r.width, r.height};
+    SDL_UpdateTexture(atlas_, &area, upload_.data(), r.width * 4);
     ++atlasUploads_;
 }
 

@@ -43,7 +43,7 @@ class ScenePainter {
     void drawParticles(const DrawItem& item);
     void drawItems(std::size_t from, std::size_t to);
     bool drawWorldFromCache();
-    void refreshAtlas(const GlyphAtlas& atlas);
+    void refreshAtlas(GlyphAtlas& atlas);
     void releaseUnused();
 
     SDL_Renderer* renderer_;
@@ -65,8 +65,8 @@ class ScenePainter {
     std::uint64_t drawn_ = 0;
     SDL_Texture* atlas_ = nullptr;
     ScreenSize atlasSize_;
-    std::uint64_t atlasVersion_ = 0;
     std::uint64_t atlasUploads_ = 0;
+    std::vector<std::uint32_t> upload_;  // the changed part of the atlas, as texture pixels
 };
 
 }  // namespace flagtable
