@@ -58,13 +58,6 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
-int languageNumber(const std::string& language) {
-    static constexpr std::array<std::string_view, 6> kOrder{"English",   "Finnish", "Swedish",
-                                                            "Norwegian", "Danish",  "French"};
-    const auto it = std::find(kOrder.begin(), kOrder.end(), language);
-    return it == kOrder.end() ? 0 : static_cast<int>(it - kOrder.begin());
-}
-
 void storeToggle(Runtime& runtime, const IntPrefKey& key, const Toggle* toggle) {
     if (toggle) runtime.prefs().set(key, toggle->isOn() ? 1 : 0);
 }
@@ -95,10 +88,8 @@ LinkSettings readLinkSettings(Runtime& runtime) {
     return settings;
 }
 
-std::string linkUrl(const LinkSettings& settings, const std::string& path, const int* lang) {
-    std::string url = settings.scheme + "://" + settings.host + path;
-    if (lang) url += "?lang=" + std::to_string(*lang);
-    return url;
+std::string linkUrl(const LinkSettings& settings, std::string_view pathAndQuery) {
+    return settings.scheme + "://" + settings.host + std::string(pathAndQuery);
 }
 
 bool& SceneMaster::testi() {
@@ -201,8 +192,8 @@ void SceneMaster::oravelLink() {
 }
 
 void SceneMaster::quiddLink() {
-    const int lang = languageNumber(runtime().prefs().get(prefkeys::savedLanguage));
-    runtime().openUrl(linkUrl(readLinkSettings(runtime()), "/apps.php", &lang));
+    // One fixed address whatever the language: the page takes its query as it stands.
+    runtime().openUrl(linkUrl(readLinkSettings(runtime()), "/apps.php?lang=INT"));
 }
 
 void SceneMaster::initInfoOBJ() {

@@ -30,9 +30,8 @@ struct LinkSettings {
 // Reads "key=value" lines; a missing file or a value that is no plain scheme or
 // host keeps the default (and says so in the log).
 LinkSettings readLinkSettings(Runtime& runtime);
-// scheme://host/path[?lang=N]
-std::string linkUrl(const LinkSettings& settings, const std::string& path,
-                    const int* lang = nullptr);
+// scheme://host followed by the path (and query).
+std::string linkUrl(const LinkSettings& settings, std::string_view pathAndQuery);
 
 // Moves the players between the scenes: the globe scene loads in the background
 // while the menu shows and takes over when play is pressed; in the globe scene

@@ -302,7 +302,7 @@ TEST_F(Menu, ASecondMenuInTheLaunchFadesInAndShowsNoInformation) {
     EXPECT_TRUE(toggle("Europe Toggle").isOn()) << "the first menu's check was stored";
 }
 
-TEST_F(Menu, LinksOpenTheSettingsHostWithAnIntegerLanguage) {
+TEST_F(Menu, LinksOpenTheSettingsHostAndOneFixedAppsAddress) {
     t.prefs.setString("savedLanguage", "Danish");
     start();
     ASSERT_TRUE(click("Info Close"));
@@ -311,15 +311,15 @@ TEST_F(Menu, LinksOpenTheSettingsHostWithAnIntegerLanguage) {
     ASSERT_TRUE(click("Apps Link"));
     EXPECT_EQ(t.backend.recorder().urls,
               (std::vector<std::string>{"https://flagtable.example/",
-                                        "https://flagtable.example/apps.php?lang=4"}));
+                                        "https://flagtable.example/apps.php?lang=INT"}))
+        << "the same address in every language";
     EXPECT_EQ(t.runtime->activeSceneName(), "Menu");
 }
 
 TEST(MenuLinks, UrlsAreBuiltFromCheckedParts) {
     const LinkSettings settings{"http", "a-b.example"};
-    const int lang = 0;
     EXPECT_EQ(linkUrl(settings, "/"), "http://a-b.example/");
-    EXPECT_EQ(linkUrl(settings, "/apps.php", &lang), "http://a-b.example/apps.php?lang=0");
+    EXPECT_EQ(linkUrl(settings, "/apps.php?lang=INT"), "http://a-b.example/apps.php?lang=INT");
 }
 
 TEST_F(Menu, PlayerCountRoundsHalvesToEvenAndHidesCapitalAboveFour) {
