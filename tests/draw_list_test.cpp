@@ -131,6 +131,17 @@ TEST_F(DrawListTest, TextIsLaidOutAtTheDrawnSizeInsideItsBox) {
     EXPECT_NEAR(ink.x + ink.w / 2, 640, 2) << "centred";
 }
 
+TEST_F(DrawListTest, ALabelWithAFloorShrinksToFitItsBox) {
+    auto& label = t.component<TextLabel>("label");
+    t.object("label").rect().sizeDelta = {420, 100};
+    EXPECT_FALSE(itemOf("label").text->fits) << "two lines of 40 px do not fit 67 px";
+    label.minFontSize = 20;
+    const TextLayout& shrunk = *itemOf("label").text;
+    EXPECT_TRUE(shrunk.fits);
+    EXPECT_LT(shrunk.pixelSize, 40);
+    EXPECT_GE(shrunk.pixelSize, 14) << "20 reference pixels at 720/1080, rounded";
+}
+
 TEST_F(DrawListTest, SignatureChangesWithThePictureOnly) {
     const std::uint64_t first = list().signature;
     const std::uint64_t world = list().worldSignature;

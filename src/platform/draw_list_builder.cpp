@@ -230,7 +230,8 @@ std::pair<Vec2, Vec2> DrawListBuilder::meshBounds(const Mesh2D& mesh) {
 bool DrawListBuilder::LabelMemo::matches(const TextLabel& label, bool isRich, Vec2 boxSize,
                                          float drawnScale, std::uint64_t atlasGeneration) const {
     return placed.layout && placed.layout->atlasGeneration == atlasGeneration &&
-           text == label.text && fontSize == label.fontSize && bold == label.bold &&
+           text == label.text && fontSize == label.fontSize &&
+           minFontSize == label.minFontSize && bold == label.bold &&
            rich == isRich && align == label.align && size == boxSize && scale == drawnScale;
 }
 
@@ -249,8 +250,8 @@ void DrawListBuilder::addText(DrawItem item, const RectFrame& frame, const TextL
             labels_.erase(&label);
             return;
         }
-        memo = {label.text, label.fontSize, label.bold,         rich,   label.align,
-                frame.size, scale,          std::move(*placed), builds_};
+        memo = {label.text, label.fontSize, label.minFontSize, label.bold, rich, label.align,
+                frame.size, scale, std::move(*placed), builds_};
     }
     item.kind = DrawKind::Text;
     item.toScreen = memo.placed.boxToScreen;

@@ -55,6 +55,7 @@ class DrawListBuilder {
     struct LabelMemo {
         std::string text;
         float fontSize = 0;
+        float minFontSize = 0;
         bool bold = false;
         bool rich = false;
         TextAlign align = TextAlign::Center;

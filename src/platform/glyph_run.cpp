@@ -12,12 +12,12 @@ std::vector<RunGlyph> glyphRun(const std::vector<TextSpan>& spans, FontSet& font
         if (!face) continue;
         for (char32_t cp : decodeUtf8(spans[s].text)) {
             if (cp == '\n') {
-                run.push_back({face, 0, s, 0, 0, false, true});
+                run.push_back({face, 0, s, 0, 0, false, false, true});
                 continue;
             }
             // Labels have no tab stops: a tab is one more space.
             if (cp == '\t') cp = ' ';
-            RunGlyph g{face, face->glyphIndex(cp), s, 0, 0, cp == ' ', false};
+            RunGlyph g{face, face->glyphIndex(cp), s, 0, 0, cp == ' ', cp == '-', false};
             g.advance = face->advance(g.glyph, 1);
             const bool kerns = !run.empty() && run.back().face == face && !run.back().lineBreak;
             if (kerns) g.kerning = face->kerning(run.back().glyph, g.glyph, 1);

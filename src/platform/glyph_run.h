@@ -19,6 +19,7 @@ struct RunGlyph {
     float advance = 0;
     float kerning = 0;       // with the glyph before, when in the same face
     bool space = false;      // a place to break the line
+    bool breakAfter = false;  // a hyphen: the line may break after it
     bool lineBreak = false;  // ends the line; no glyph
 };
 

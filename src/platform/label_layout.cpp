@@ -1,5 +1,6 @@
 #include "platform/label_layout.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -32,14 +33,16 @@ std::optional<PlacedLabel> placeLabel(Typesetter& typesetter, const TextLabel& l
     request.boxWidth = frame.size.x * scale;
     request.boxHeight = frame.size.y * scale;
     request.wrap = frame.size.x > 0;
+    if (label.minFontSize > 0 && request.wrap)
+        request.minPixelSize = std::max(1, static_cast<int>(std::lround(label.minFontSize * scale)));
     PlacedLabel placed;
     placed.layout = typesetter.layout(request);
     placed.boxToScreen = boxToScreen(toScreen, frame, scale);
     placed.box = {request.boxWidth, request.boxHeight};
     Hasher hash;
     hash.add(request.text);
-    hash.add(std::array<int, 4>{request.pixelSize, request.bold, request.rich,
-                                static_cast<int>(request.align)});
+    hash.add(std::array<int, 5>{request.pixelSize, request.minPixelSize, request.bold,
+                                request.rich, static_cast<int>(request.align)});
     hash.add(Vec2{request.boxWidth, request.boxHeight});
     placed.signature = hash.value();
     return placed;

@@ -64,8 +64,12 @@ void append(TextLine& line, const TextLine& word) {
     line.right = std::max(line.right, word.right);
 }
 
+// A word ends before a space or a line break, or after a hyphen (long
+// compound names wrap there).
 std::size_t wordEnd(std::span<const RunGlyph> run, std::size_t from) {
-    while (from < run.size() && !run[from].space && !run[from].lineBreak) ++from;
+    while (from < run.size() && !run[from].space && !run[from].lineBreak) {
+        if (run[from++].breakAfter) break;
+    }
     return from;
 }
 

@@ -59,6 +59,9 @@ class TextLabel : public Graphic {
     TextLabel() { raycastTarget = false; }
     std::string text;
     float fontSize = 40;
+    // Above 0, a text that does not fit its rectangle is set smaller, down to
+    // this size at the least; a label without a width never wraps or shrinks.
+    float minFontSize = 0;
     bool bold = false;
     TextAlign align = TextAlign::Center;
 };

@@ -63,7 +63,7 @@ struct TypesetterTest : ::testing::Test {
     }
 };
 
-TEST_F(TypesetterTest, WrapsAtSpacesWithinTheBoxWidth) {
+TEST_F(TypesetterTest, WrapsAtSpacesAndAfterHyphensWithinTheBoxWidth) {
     const std::string paragraph =
         "Posez l'appareil \xC3\xA0 c\xC3\xB4t\xC3\xA9 du plateau et commencez \xC3\xA0 jouer.";
     struct Case {
@@ -79,7 +79,9 @@ TEST_F(TypesetterTest, WrapsAtSpacesWithinTheBoxWidth) {
         {"Un\n\nDeux\n", 0, false, 4, true},
         {"\xC3\x8Eles Marshall", 100, true, 2, true},
         {"\xC3\x8Eles Marshall", 100, false, 1, false},
-        {kLongName, 100, true, 1, false},  // one word stays whole
+        {kLongName, 100, true, 4, false},  // after its hyphens; "Grenadines" stays whole
+        {kLongName, 200, true, 2, true},
+        {"Rzeczpospolita", 60, true, 1, false},  // one word stays whole
         {paragraph, 250, true, 3, true},
         {paragraph, 2000, true, 1, true},
     };
