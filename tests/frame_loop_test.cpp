@@ -117,3 +117,37 @@ TEST(FrameLoop, DestroyingAnObjectFromItsOwnStepIsSafe) {
 
 }  // namespace
 }  // namespace flagtable
+
+namespace flagtable {
+namespace {
+
+TEST(FrameLoop, ANewScreenSizeIsAnnouncedOnceBeforeTheFramesInput) {
+    std::vector<std::string> journal;
+    class Watcher : public Behaviour {
+    public:
+        explicit Watcher(std::vector<std::string>& j) : j_(j) {}
+        void awake() override {
+            changed_ = runtime().onScreenChanged([this](ScreenSize s) {
+                j_.push_back("screen " + std::to_string(s.width) + "x" + std::to_string(s.height));
+            });
+        }
+        void update() override {
+            if (runtime().input().pressBegan()) j_.push_back("press");
+        }
+
+    private:
+        std::vector<std::string>& j_;
+        Subscription changed_;
+    };
+    TestRuntime t([&](Scene& s) { s.createRoot("w").addComponent<Watcher>(journal); });
+    t.boot();
+    t.frames(2);
+    EXPECT_TRUE(journal.empty()) << "the size at the start is no change";
+    t.backend.setScreen({720, 1280});
+    t.backend.queueTap({10, 10});
+    t.frames(3);
+    EXPECT_EQ(journal, (std::vector<std::string>{"screen 720x1280", "press"}));
+}
+
+}  // namespace
+}  // namespace flagtable

@@ -132,3 +132,23 @@ TEST_F(UiFixture, SliderTakesWholeNumbersFromTapsDragsAndValues) {
 
 }  // namespace
 }  // namespace flagtable
+
+namespace flagtable {
+namespace {
+
+TEST(CanvasScale, TheSmallerFactorKeepsTheWholeReferenceAreaOnScreen) {
+    Canvas canvas;
+    canvas.scaling = CanvasScaling::SmallerFactor;
+    for (const ScreenSize screen : {ScreenSize{1280, 720}, ScreenSize{1024, 768},
+                                    ScreenSize{2340, 1080}, ScreenSize{1080, 2340}}) {
+        const float scale = canvas.scaleFactor(screen);
+        EXPECT_LE(1920 * scale, static_cast<float>(screen.width) + 1e-3f) << screen.width;
+        EXPECT_LE(1080 * scale, static_cast<float>(screen.height) + 1e-3f) << screen.width;
+        EXPECT_TRUE(std::abs(1920 * scale - static_cast<float>(screen.width)) < 1e-3f ||
+                    std::abs(1080 * scale - static_cast<float>(screen.height)) < 1e-3f)
+            << "and fills one side";
+    }
+}
+
+}  // namespace
+}  // namespace flagtable

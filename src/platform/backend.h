@@ -25,6 +25,9 @@ struct InputFrame {
 struct ScreenSize {
     int width = 1280;
     int height = 720;
+    bool portrait() const { return height > width; }
+    int shorterSide() const { return width < height ? width : height; }
+    friend bool operator==(ScreenSize, ScreenSize) = default;
 };
 
 struct ImageInfo {

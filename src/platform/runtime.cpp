@@ -94,6 +94,7 @@ void Runtime::trace(std::string_view text) {
 }
 
 void Runtime::boot(std::string_view sceneName) {
+    lastScreen_ = screen();
     const SceneDefinition* definition = scenes_.find(sceneName);
     if (!definition) {
         log("No scene named " + std::string(sceneName));
@@ -108,6 +109,10 @@ void Runtime::runFrame() {
     clock_.beginFrame(clock_.fixedStep() > 0
                           ? clock_.fixedStep()
                           : std::clamp(backend_.nextFrameTime(), 0.0, kLongestFrameSeconds));
+    if (const ScreenSize now = screen(); now != lastScreen_) {
+        lastScreen_ = now;
+        screenChanged_.emit(now);
+    }
     dispatchInput();
     runStarts();
     runUpdates(false);
@@ -162,6 +167,10 @@ void Runtime::requestActivation(HeldSceneLoad& load) {
 const std::string& Runtime::activeSceneName() const {
     static const std::string none;
     return active_ ? active_->name() : none;
+}
+
+Subscription Runtime::onScreenChanged(std::function<void(ScreenSize)> listener) {
+    return screenChanged_.subscribe(std::move(listener));
 }
 
 Subscription Runtime::onSceneLoaded(std::function<void(const std::string&, LoadMode)> listener) {

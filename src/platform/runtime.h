@@ -7,7 +7,9 @@
 //   1. scene change: a direct load or a released held load asked for in the
 //      previous frame replaces the active scene (objects kept alive stay); the
 //      new scene's components wake (creation), then the "scene loaded" notice;
-//   2. clock: the frame's time advances;
+//   2. clock: the frame's time advances; then, when the screen's size differs
+//      from the last frame's (a resized window, a turned device), the
+//      screen-changed notice, so that layouts are redone before any tap;
 //   3. input: the backend's presses; a press that began is hit-tested against
 //      the UI controls (event gate, groups, drawing order);
 //   4. first-frame steps of components that have not had theirs;
@@ -113,6 +115,7 @@ class Runtime {
     const Scene& persistentScene() const { return *persistent_; }
     const SceneTable& sceneTable() const { return scenes_; }
     Subscription onSceneLoaded(std::function<void(const std::string&, LoadMode)> listener);
+    Subscription onScreenChanged(std::function<void(ScreenSize)> listener);
     void keepAlive(GameObject& object);
     void destroy(GameObject& object);
 
@@ -224,6 +227,8 @@ class Runtime {
     std::optional<int> pendingLoad_;
     std::vector<std::shared_ptr<HeldSceneLoad>> heldLoads_;
     Signal<const std::string&, LoadMode> sceneLoaded_;
+    Signal<ScreenSize> screenChanged_;
+    ScreenSize lastScreen_;
 
     std::vector<Behaviour*> behaviours_;
     std::vector<Behaviour*> pendingStarts_;

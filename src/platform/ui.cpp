@@ -1,5 +1,6 @@
 #include "platform/ui.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/runtime.h"
@@ -12,6 +13,10 @@ std::uint64_t nextMeshId() {
 }
 
 float Canvas::scaleFactor(ScreenSize screen) const {
+    if (scaling == CanvasScaling::SmallerFactor) {
+        return std::min(static_cast<float>(screen.width) / referenceResolution.x,
+                        static_cast<float>(screen.height) / referenceResolution.y);
+    }
     const float logWidth = std::log2(static_cast<float>(screen.width) / referenceResolution.x);
     const float logHeight = std::log2(static_cast<float>(screen.height) / referenceResolution.y);
     return std::exp2(logWidth + (logHeight - logWidth) * matchWidthOrHeight);

@@ -12,11 +12,21 @@
 
 namespace flagtable {
 
+// How a canvas scales its reference resolution to the screen.
+enum class CanvasScaling {
+    MatchWidthOrHeight,  // between following the width and the height, by `matchWidthOrHeight`
+    SmallerFactor,       // the smaller of the two factors: the reference area fits wholly
+};
+
 // The root of a screen-space UI: its children are laid out in reference
-// pixels, scaled to the screen between matching its width and its height.
+// pixels, scaled to the screen by its rule. Layout is worked out from the
+// screen's size whenever it is asked for, so a new size lays everything out
+// anew; arrangements that change with the screen's shape follow the runtime's
+// screen-changed notice.
 class Canvas : public Component {
-  public:
+public:
     Vec2 referenceResolution{1920, 1080};
+    CanvasScaling scaling = CanvasScaling::MatchWidthOrHeight;
     float matchWidthOrHeight = 0.5f;  // 0 follows the width, 1 the height
     int sortingOrder = 0;
 
