@@ -16,6 +16,7 @@
 #include "minigame/ScoreManager.h"
 #include "platform/particle_effect.h"
 #include "platform/runtime.h"
+#include "presentation/landscapeTable.h"
 #include "scenes/presentation_objects.h"
 #include "scenes/scene_builders.h"
 #include "scenes/shapes.h"
@@ -370,6 +371,8 @@ void buildMiniGameScene(Scene& scene) {
     scene.createRoot("Country Catalogue").addComponent<countrycode>();
     GameObject& canvas = *ui::root(scene, "Canvas");
 
+    // The whole table area fits on every screen.
+    canvas.getComponent<Canvas>()->scaling = CanvasScaling::SmallerFactor;
     GameObject& managerObject = stretched(canvas, "Mini Game");
     managerObject.setTag(std::string(MiniGameManager::kTag));
     auto& manager = managerObject.addComponent<MiniGameManager>();
@@ -402,6 +405,10 @@ void buildMiniGameScene(Scene& scene) {
     back.addComponent<Button>().onClick = [&manager] { manager.BUTTON_loadScene(0); };
 
     manager.fade = &addScreenFader(canvas);
+
+    auto& turn = managerObject.addComponent<landscapeTable>();
+    turn.m_canvas = canvas.getComponent<Canvas>();
+    turn.l_turnedWith = {canvas.findChild("Exit Buttons"), &back};
 
     GameObject& events = *ui::root(scene, "EventSystem");
     auto& limiter = events.addComponent<inputLimiter>();
