@@ -17,10 +17,10 @@ struct RunGlyph {
     int glyph = 0;
     std::size_t span = 0;
     float advance = 0;
-    float kerning = 0;       // with the glyph before, when in the same face
-    bool space = false;      // a place to break the line
+    float kerning = 0;        // with the glyph before, when in the same face
+    bool space = false;       // a place to break the line
     bool breakAfter = false;  // a hyphen: the line may break after it
-    bool lineBreak = false;  // ends the line; no glyph
+    bool lineBreak = false;   // ends the line; no glyph
 };
 
 // Characters in a face that failed to load are left out.

@@ -33,16 +33,18 @@ std::optional<PlacedLabel> placeLabel(Typesetter& typesetter, const TextLabel& l
     request.boxWidth = frame.size.x * scale;
     request.boxHeight = frame.size.y * scale;
     request.wrap = frame.size.x > 0;
+    // A floor is never rounded below itself.
     if (label.minFontSize > 0 && request.wrap)
-        request.minPixelSize = std::max(1, static_cast<int>(std::lround(label.minFontSize * scale)));
+        request.minPixelSize =
+            std::max(1, static_cast<int>(std::ceil(label.minFontSize * scale - 1e-3f)));
     PlacedLabel placed;
     placed.layout = typesetter.layout(request);
     placed.boxToScreen = boxToScreen(toScreen, frame, scale);
     placed.box = {request.boxWidth, request.boxHeight};
     Hasher hash;
     hash.add(request.text);
-    hash.add(std::array<int, 5>{request.pixelSize, request.minPixelSize, request.bold,
-                                request.rich, static_cast<int>(request.align)});
+    hash.add(std::array<int, 5>{request.pixelSize, request.minPixelSize, request.bold, request.rich,
+                                static_cast<int>(request.align)});
     hash.add(Vec2{request.boxWidth, request.boxHeight});
     placed.signature = hash.value();
     return placed;

@@ -29,9 +29,9 @@ struct TextLine {
     float width() const { return right - left; }
 };
 
-// Greedy wrapping at spaces and after hyphens: a word moves to the next line when the line would grow wider
-// than maxWidth (0: no limit); a word alone on its line stays there however
-// wide. Kerning applies between neighbours in one face, spaces included.
+// Greedy wrapping at spaces and after hyphens: a word moves to the next line when the line would
+// grow wider than maxWidth (0: no limit); a word alone on its line stays there however wide.
+// Kerning applies between neighbours in one face, spaces included.
 std::vector<TextLine> breakLines(std::span<const RunGlyph> run, float pixelSize, float maxWidth);
 
 }  // namespace flagtable

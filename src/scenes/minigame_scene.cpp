@@ -16,8 +16,8 @@
 #include "minigame/ScoreManager.h"
 #include "platform/particle_effect.h"
 #include "platform/runtime.h"
-#include "presentation/landscapeTable.h"
 #include "scenes/presentation_objects.h"
+#include "scenes/quiz_table_layout.h"
 #include "scenes/scene_builders.h"
 #include "scenes/shapes.h"
 #include "scenes/ui_building.h"
@@ -29,16 +29,20 @@ namespace {
 // The quiz is laid out for a tablet lying on the table, in the canvas's
 // 1920 x 1080 reference units: every panel faces the player on its side.
 
-// One panel in its own units, the player's edge at the bottom.
-constexpr Vec2 kPanelSize{900, 270};
-constexpr float kCellWidth = 150;
-constexpr Vec2 kFlagSize{136, 102};
-constexpr float kFlagY = 40;
-constexpr float kNameY = -72;
-constexpr Vec2 kCardSize{144, 226};
-constexpr float kCardY = -14;
-constexpr float kHeaderY = 112;
-constexpr float kEdgeMargin = 10;
+// One panel in its own units, the player's edge at the bottom: a header row
+// with the badge and the score, then the six answers in two rows of three, each
+// card a flag above its name. A name may take three lines; the widest word of
+// any language's names fits a line at the names' size.
+constexpr Vec2 kCardSize{224, 185};
+constexpr float kCellWidth = 232;
+constexpr float kRowHeight = 189;
+constexpr Vec2 kFlagSize{104, 70};
+constexpr float kFlagY = 52;  // in the card
+constexpr Vec2 kNameSize{226, 108};
+constexpr float kNameY = -34;
+constexpr float kHeaderHeight = 40;
+constexpr Vec2 kPanelSize{3 * kCellWidth + 16, kHeaderHeight + 2 * kRowHeight + 8};
+constexpr float kHeaderY = kPanelSize.y / 2 - kHeaderHeight / 2 - 2;
 
 constexpr Color kTable{0.06f, 0.11f, 0.17f, 1};
 constexpr Color kBoard{0.1f, 0.18f, 0.27f, 1};
@@ -58,55 +62,9 @@ Color shade(Color c, float amount) {
             kTable.b + (c.b - kTable.b) * amount, c.a};
 }
 
-// Where a panel sits and which way it faces (degrees; 0 faces the bottom edge).
-struct Seat {
-    Vec2 position;
-    float rotation;
-};
-
-struct LayoutPlan {
-    const char* name;
-    int players;
-    float scale;
-    std::array<Seat, 4> seats;
-    Vec2 boardCentre;
-    Vec2 boardSize;
-};
-
-constexpr float kLongSide = 540 - kEdgeMargin - kPanelSize.y / 2;   // y of top and bottom panels
-constexpr float kShortSide = 960 - kEdgeMargin - kPanelSize.y / 2;  // x of side panels
-constexpr float kTwoScale = 1.3f;
-constexpr float kTwoSide = 540 - 12 - kPanelSize.y * kTwoScale / 2;
-
-// Seat 1 is the bottom edge, then round the table anticlockwise.
-// Three players leave the left edge free, so the rest moves over to balance it.
-constexpr float kThreeShift = -170;
-const std::array<LayoutPlan, 3> kLayouts{{
-    {"Layout 4",
-     4,
-     1,
-     {{{{0, -kLongSide}, 0},
-       {{kShortSide, 0}, 90},
-       {{0, kLongSide}, 180},
-       {{-kShortSide, 0}, -90}}},
-     {0, 0},
-     {1300, 480}},
-    {"Layout 3",
-     3,
-     1,
-     {{{{kThreeShift, -kLongSide}, 0}, {{kShortSide, 0}, 90}, {{kThreeShift, kLongSide}, 180}, {}}},
-     {kThreeShift, 0},
-     {1300, 480}},
-    {"Layout 2",
-     2,
-     kTwoScale,
-     {{{{0, -kTwoSide}, 0}, {{0, kTwoSide}, 180}, {}, {}}},
-     {0, 0},
-     {1500, 300}},
-}};
-// Between the two question lines at the right, clear of every layout's panels.
-constexpr Vec2 kBackButtonAt{560, 0};
-constexpr Vec2 kBackButtonSize{150, 56};
+// The layouts for 4, 3 and 2 players, children 2, 3 and 4 of the manager.
+constexpr std::array<std::pair<const char*, int>, 3> kLayouts{
+    {{"Layout 4", 4}, {"Layout 3", 3}, {"Layout 2", 2}}};
 
 // Straight bars and stars, for the marks that are no picture.
 void addBar(Mesh2D& mesh, Vec2 from, Vec2 to, float thickness) {
@@ -168,45 +126,46 @@ Image& quiet(GameObject& object) {
 
 // One answer slot: a card with the flag (the button) and the country's name.
 void buildAnswer(GameObject& panel, MiniGamePlayer& player, int slot) {
-    const float x = -kPanelSize.x / 2 + kCellWidth * (static_cast<float>(slot) - 0.5f);
+    const int column = (slot - 1) % 3, row = (slot - 1) / 3;
+    const Vec2 at{kCellWidth * static_cast<float>(column - 1),
+                  kPanelSize.y / 2 - kHeaderHeight - kRowHeight * (static_cast<float>(row) + 0.5f)};
     GameObject& card =
-        ui::image(panel, "Card " + std::to_string(slot), {x, kCardY}, kCardSize, {1, 1, 1, 0.07f});
+        ui::image(panel, "Card " + std::to_string(slot), at, kCardSize, {1, 1, 1, 0.07f});
     quiet(card);
-    GameObject& button = ui::image(card, "Answer " + std::to_string(slot), {0, kFlagY - kCardY},
-                                   kFlagSize, {1, 1, 1, 1});
+    GameObject& button =
+        ui::image(card, "Answer " + std::to_string(slot), {0, kFlagY}, kFlagSize, {1, 1, 1, 1});
     button.setTag("button" + std::to_string(slot));
     quiet(button).preserveAspect = false;
     button.addComponent<Button>().onClick = [&player, &button] { player.BUTTON_press(button); };
 
-    TextLabel& name =
-        ui::label(button, "Name", {0, kNameY - kFlagY}, {kCellWidth - 4, 96}, 21, {1, 1, 1, 1});
-    name.bold = true;
+    TextLabel& name = ui::label(button, "Name", {0, kNameY - kFlagY}, kNameSize,
+                                kQuizNameSize * 1.2f, {1, 1, 1, 1});
+    name.minFontSize = kQuizNameSize;
 
     GameObject& wrong = ui::image(button, "Wrong", {0, 0}, kFlagSize, {0.05f, 0.05f, 0.08f, 0.6f});
     wrong.setTag("mark");
     quiet(wrong);
-    quiet(ui::shape(wrong, "Cross", {0, 0}, {86, 86}, cross(80, 16), kWrongRed));
+    quiet(ui::shape(wrong, "Cross", {0, 0}, {64, 64}, cross(58, 12), kWrongRed));
     wrong.setActive(false);
 
     GameObject& right = ui::shape(button, "Right", {0, 0}, kFlagSize + Vec2{16, 16},
                                   shapes::frame(kFlagSize.x + 4, kFlagSize.y + 4, 6), kRightGreen);
     right.setTag("mark");
     quiet(right);
-    quiet(ui::shape(right, "Tick Disc", {0, 0}, {76, 76}, shapes::disc(38), kRightGreen));
-    quiet(ui::shape(right, "Tick", {0, 0}, {60, 60}, tick(56, 11), {1, 1, 1, 1}));
+    quiet(ui::shape(right, "Tick Disc", {0, 0}, {60, 60}, shapes::disc(30), kRightGreen));
+    quiet(ui::shape(right, "Tick", {0, 0}, {46, 46}, tick(44, 9), {1, 1, 1, 1}));
     right.setActive(false);
 
     // The whole card takes the press, the name included.
-    ui::image(button, "Hit Area", {0, kCardY - kFlagY}, kCardSize, {0, 0, 0, 0});
+    ui::image(button, "Hit Area", {0, -kFlagY}, kCardSize, {0, 0, 0, 0});
 }
 
-GameObject& buildPanel(GameObject& slots, int number, const Seat& seat, float scale) {
+// Where it sits is the table layout's.
+GameObject& buildPanel(GameObject& slots, int number) {
     const Color colour = kPlayerColours[static_cast<std::size_t>(number - 1)];
-    GameObject& panel = ui::image(slots, "Player " + std::to_string(number), seat.position,
-                                  kPanelSize, shade(colour, 0.3f));
+    GameObject& panel = ui::image(slots, "Player " + std::to_string(number), {0, 0}, kPanelSize,
+                                  shade(colour, 0.3f));
     quiet(panel);
-    panel.setLocalRotationZ(seat.rotation);
-    panel.setLocalScale({scale, scale});
     auto& player = panel.addComponent<MiniGamePlayer>();
     for (int slot = 1; slot <= 6; ++slot) buildAnswer(panel, player, slot);  // children 0 to 5
 
@@ -218,7 +177,8 @@ GameObject& buildPanel(GameObject& slots, int number, const Seat& seat, float sc
                         kWrongRed.withAlpha(0.85f)));
     block.setActive(false);  // child 6
 
-    GameObject& scoreRow = ui::child(panel, "Score", {0.5f, 0.5f}, {300, kHeaderY}, {260, 36});
+    GameObject& scoreRow =
+        ui::child(panel, "Score", {0.5f, 0.5f}, {kPanelSize.x / 2 - 150, kHeaderY}, {260, 36});
     auto& score = scoreRow.addComponent<ScoreManager>();  // child 7
     for (int i = 0; i < MiniGameManager::kWinningScore; ++i) {
         const Vec2 at{-104 + 52 * static_cast<float>(i), 0};
@@ -232,10 +192,10 @@ GameObject& buildPanel(GameObject& slots, int number, const Seat& seat, float sc
         score.scoreObjects.push_back(&point);
     }
 
-    GameObject& winner = ui::shape(panel, "Winner", {0, 0}, kPanelSize + Vec2{28, 28},
-                                   shapes::frame(kPanelSize.x + 8, kPanelSize.y + 8, 12), kGold);
+    GameObject& winner = ui::shape(panel, "Winner", {0, 0}, kPanelSize,
+                                   shapes::frame(kPanelSize.x - 8, kPanelSize.y - 8, 12), kGold);
     quiet(winner);
-    quiet(ui::shape(winner, "Winner Star", {-115, kHeaderY}, {44, 44}, star(22, 9), kGold));
+    quiet(ui::shape(winner, "Winner Star", {-60, kHeaderY}, {44, 44}, star(22, 9), kGold));
     winner.setActive(false);  // child 8
 
     GameObject& badge = ui::shape(panel, "Badge", {-kPanelSize.x / 2 + 34, kHeaderY}, {44, 44},
@@ -244,39 +204,37 @@ GameObject& buildPanel(GameObject& slots, int number, const Seat& seat, float sc
     TextLabel& digit = ui::label(badge, "Number", {0, 0}, {44, 44}, 28, {1, 1, 1, 1});
     digit.text = std::to_string(number);
     digit.bold = true;
-    quiet(ui::image(panel, "Stripe", {-115, kHeaderY}, {540, 4}, colour.withAlpha(0.7f)));
+    quiet(ui::image(panel, "Stripe", {-95, kHeaderY}, {380, 4}, colour.withAlpha(0.7f)));
     return panel;
 }
 
-void buildQuestion(GameObject& layout, Vec2 centre, Vec2 boardSize) {
-    GameObject& area = ui::child(layout, "Question", {0.5f, 0.5f}, centre, boardSize);
-    quiet(ui::image(area, "Board", {0, 0}, boardSize, kBoard));  // child 0
-    quiet(ui::image(area, "Divider", {0, 0}, {std::min(boardSize.x - 480, 800.0f), 3},
-                    {1, 1, 1, 0.25f}));
+// The question row; its sizes are the table layout's.
+void buildQuestion(GameObject& layout) {
+    GameObject& area = ui::child(layout, "Question", {0.5f, 0.5f}, {0, 0}, {1900, 200});
+    quiet(ui::image(area, "Board", {0, 0}, {1900, 200}, kBoard));  // child 0
+    quiet(ui::image(area, "Divider", {0, 0}, {800, 3}, {1, 1, 1, 0.25f}));
     quiet(ui::shape(area, "Compass", {0, 0}, {40, 40}, star(20, 7, 4), kGold.withAlpha(0.8f)));
-    GameObject& labels = ui::child(area, "Labels", {0.5f, 0.5f}, {0, 0}, boardSize);  // child 3
-    const float offset = std::min(boardSize.y / 4, 90.0f);
-    for (const auto& [name, y, rotation] :
-         {std::tuple{"Question Down", -offset, 0.0f}, std::tuple{"Question Up", offset, 180.0f}}) {
-        TextLabel& text =
-            ui::label(labels, name, {0, y}, {boardSize.x - 120, 120}, 70, kQuestionText);
+    GameObject& labels = ui::child(area, "Labels", {0.5f, 0.5f}, {0, 0}, {1900, 200});  // child 3
+    for (const auto& [name, rotation] :
+         {std::pair{"Question Down", 0.0f}, std::pair{"Question Up", 180.0f}}) {
+        TextLabel& text = ui::label(labels, name, {0, 0}, {1300, 80}, 60, kQuestionText);
         text.bold = true;
         text.gameObject().setLocalRotationZ(rotation);
     }
 }
 
 void buildLayouts(GameObject& manager) {
-    for (const LayoutPlan& plan : kLayouts) {
-        GameObject& layout = stretched(manager, plan.name);
+    for (const auto& [name, players] : kLayouts) {
+        GameObject& layout = stretched(manager, name);
         auto& group = layout.addComponent<UIGroup>();
         group.alpha = 0;
         group.interactable = false;
         group.blocksTaps = false;
         GameObject& slots = stretched(layout, "Panels");
-        buildQuestion(layout, plan.boardCentre, plan.boardSize);
+        buildQuestion(layout);
         for (int n = 1; n <= 4; ++n) {
-            if (n <= plan.players) {
-                buildPanel(slots, n, plan.seats[static_cast<std::size_t>(n - 1)], plan.scale);
+            if (n <= players) {
+                buildPanel(slots, n);
             } else {
                 // Always four slots: the manager collects four for every count.
                 slots.createChild("Player " + std::to_string(n)).setActive(false);
@@ -397,18 +355,20 @@ void buildMiniGameScene(Scene& scene) {
     particles.lifetime = 1.8f;
     manager.winParticle = &particles;
 
-    GameObject& back =
-        ui::child(canvas, "Back Button", {0.5f, 0.5f}, kBackButtonAt, kBackButtonSize);
+    // Its place and size are the table layout's.
+    GameObject& back = ui::child(canvas, "Back Button", {0.5f, 0.5f}, {0, 0}, {200, 100});
     back.setTag("back_button");
     back.addComponent<Image>().color = {0, 0, 0, 0.4f};
-    ui::label(back, "Back Text", {0, 0}, kBackButtonSize, 30, {1, 1, 1, 0.9f});
+    ui::label(back, "Back Text", {0, 0}, {200, 100}, 30, {1, 1, 1, 0.9f});
     back.addComponent<Button>().onClick = [&manager] { manager.BUTTON_loadScene(0); };
 
     manager.fade = &addScreenFader(canvas);
 
-    auto& turn = managerObject.addComponent<landscapeTable>();
-    turn.m_canvas = canvas.getComponent<Canvas>();
-    turn.l_turnedWith = {canvas.findChild("Exit Buttons"), &back};
+    auto& layout = managerObject.addComponent<quizTableLayout>();
+    layout.m_canvas = canvas.getComponent<Canvas>();
+    layout.m_back = &back;
+    layout.m_exits = canvas.findChild("Exit Buttons");
+    layout.panelSize = kPanelSize;
 
     GameObject& events = *ui::root(scene, "EventSystem");
     auto& limiter = events.addComponent<inputLimiter>();

@@ -15,16 +15,18 @@ const std::map<std::string, std::string> kSuffix{{"English", "_EN"}, {"Finnish",
                                                  {"Swedish", "_SE"}, {"Norwegian", "_NO"},
                                                  {"Danish", "_DK"},  {"French", "_FR"}};
 
-std::size_t characters(const std::string& text) { return decodeUtf8(text).size(); }
+std::size_t characters(const std::string& text) {
+    return decodeUtf8(text).size();
+}
 
 }  // namespace
 
 std::vector<ScreenSize> layoutScreens() {
     std::vector<ScreenSize> screens;
-    for (const ScreenSize s : {ScreenSize{1280, 720}, ScreenSize{1920, 1080}, ScreenSize{1280, 800},
-                               ScreenSize{1024, 768}, ScreenSize{2048, 1536},
-                               ScreenSize{2340, 1080}, ScreenSize{2400, 1080},
-                               ScreenSize{2560, 1080}}) {
+    for (const ScreenSize s :
+         {ScreenSize{1280, 720}, ScreenSize{1920, 1080}, ScreenSize{1280, 800},
+          ScreenSize{1024, 768}, ScreenSize{2048, 1536}, ScreenSize{2340, 1080},
+          ScreenSize{2400, 1080}, ScreenSize{2560, 1080}}) {
         screens.push_back(s);
         screens.push_back({s.height, s.width});
     }
@@ -43,11 +45,11 @@ LongestNames longestNames(const std::string& language) {
     for (const LocalizationEntry& entry : parseLocalizationFile(text.str()).entries) {
         if (entry.capital.empty()) continue;  // a menu text
         countries.push_back(entry.displayText);
-        if (characters(entry.capital) > characters(longest.capital)) longest.capital = entry.capital;
+        if (characters(entry.capital) > characters(longest.capital))
+            longest.capital = entry.capital;
     }
-    std::stable_sort(countries.begin(), countries.end(), [](const auto& a, const auto& b) {
-        return characters(a) > characters(b);
-    });
+    std::stable_sort(countries.begin(), countries.end(),
+                     [](const auto& a, const auto& b) { return characters(a) > characters(b); });
     countries.resize(std::min<std::size_t>(countries.size(), 6));
     longest.countries = countries;
     return longest;

@@ -11,8 +11,8 @@ namespace flagtable::testing {
 // The screens the app is made for, each also turned to portrait, and a small phone.
 std::vector<ScreenSize> layoutScreens();
 
-inline const std::array<std::string, 6> kLayoutLanguages{"English", "Finnish", "Swedish",
-                                                         "Norwegian", "Danish", "French"};
+inline const std::array<std::string, 6> kLayoutLanguages{"English",   "Finnish", "Swedish",
+                                                         "Norwegian", "Danish",  "French"};
 
 // The longest texts of a language's localization file: six country names, the
 // longest first, and the longest capital.

@@ -1,6 +1,8 @@
 #include "layout/layout_check.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "platform/draw_list.h"
@@ -10,8 +12,8 @@
 namespace flagtable::testing {
 namespace {
 
-constexpr float kSeen = 0.02f;      // fainter than this is not looked at
-constexpr float kSlack = 1.0f;      // pixels of rounding allowed
+constexpr float kSeen = 0.02f;  // fainter than this is not looked at
+constexpr float kSlack = 1.0f;  // pixels of rounding allowed
 constexpr float kAcrossFloor = 0.035f;
 constexpr float kNearFloor = 0.016f;
 constexpr float kTargetFloor = 0.08f;
@@ -66,8 +68,8 @@ void checkItems(const DrawList& list, const LayoutRules& rules, std::vector<std:
         if (item.kind == DrawKind::Text && !text) continue;
         const ScreenRect seen = text ? inkOf(item) : item.bounds();
         // Bursts fly out past the edges on purpose.
-        const bool mustShow = item.kind != DrawKind::Particles &&
-                              (!isWorld(item) || rules.worldOnScreen.count(name));
+        const bool mustShow =
+            item.kind != DrawKind::Particles && (!isWorld(item) || rules.worldOnScreen.count(name));
         if (mustShow && !inside(seen, screen))
             out.push_back(name + " lies off the screen " + describe(seen));
         if (!text) continue;
@@ -76,7 +78,8 @@ void checkItems(const DrawList& list, const LayoutRules& rules, std::vector<std:
             out.push_back(name + "'s text leaves its box " + describe(seen) + " in " +
                           describe(item.bounds()));
         const float cap = static_cast<float>(item.text->pixelSize) * kCapHeightPerEm;
-        const float floor = (rules.acrossTheTable.count(name) ? kAcrossFloor : kNearFloor) * shorter;
+        const float floor =
+            (rules.acrossTheTable.count(name) ? kAcrossFloor : kNearFloor) * shorter;
         if (cap < floor - 0.01f) {
             char text[160];
             std::snprintf(text, sizeof text, " is too small: cap height %.1f px, floor %.1f px",
@@ -93,7 +96,37 @@ void checkItems(const DrawList& list, const LayoutRules& rules, std::vector<std:
     }
 }
 
-// Controls that a tap could operate now, with their rectangles on screen.
+ScreenRect unite(const ScreenRect& a, const ScreenRect& b) {
+    const float left = std::min(a.x, b.x), bottom = std::min(a.y, b.y);
+    return {left, bottom, std::max(a.x + a.w, b.x + b.w) - left,
+            std::max(a.y + a.h, b.y + b.h) - bottom};
+}
+
+ScreenRect onScreen(Runtime& runtime, const GameObject& object, const Canvas& canvas) {
+    const RectFrame frame = object.rectFrame();
+    return boundsOnScreen(canvas.toScreen(runtime.screen()) * frame.toRoot, frame.min(),
+                          frame.max());
+}
+
+// Where a tap reaches the control: its own rectangle and every tap target
+// below it that answers for it.
+ScreenRect touchArea(Runtime& runtime, const Selectable& control, const Canvas& canvas) {
+    ScreenRect area = onScreen(runtime, control.gameObject(), canvas);
+    std::function<void(const GameObject&)> visit = [&](const GameObject& o) {
+        for (const auto& child : o.children()) {
+            if (!child->activeInHierarchy()) continue;
+            if (child->getComponent<Selectable>()) continue;  // answers for itself
+            const auto* graphic = child->getComponent<Graphic>();
+            if (graphic && graphic->enabled() && graphic->raycastTarget)
+                area = unite(area, onScreen(runtime, *child, canvas));
+            visit(*child);
+        }
+    };
+    visit(control.gameObject());
+    return area;
+}
+
+// Controls that a tap could operate now, with where taps reach them on screen.
 std::vector<std::pair<const Selectable*, ScreenRect>> liveControls(Runtime& runtime) {
     std::vector<std::pair<const Selectable*, ScreenRect>> controls;
     runtime.forEachObject([&](GameObject& o) {
@@ -101,10 +134,7 @@ std::vector<std::pair<const Selectable*, ScreenRect>> liveControls(Runtime& runt
         if (!control || !control->isActiveAndEnabled() || !control->isInteractable()) return;
         const Canvas* canvas = o.getComponentInParent<Canvas>();
         if (!canvas || !canvas->isActiveAndEnabled()) return;
-        const RectFrame frame = o.rectFrame();
-        controls.emplace_back(control, boundsOnScreen(canvas->toScreen(runtime.screen()) *
-                                                          frame.toRoot,
-                                                      frame.min(), frame.max()));
+        controls.emplace_back(control, touchArea(runtime, *control, *canvas));
     });
     return controls;
 }
