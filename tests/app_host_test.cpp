@@ -80,6 +80,18 @@ TEST_F(AppHostTest, DrivesFramesWithTheScriptAndSavesThroughTheBackendsStore) {
     EXPECT_EQ(stored.getInt("taps"), 12) << "saved when the host ends";
 }
 
+TEST_F(AppHostTest, AScriptedResizeReachesTheFrameWhoseTimeReachesIt) {
+    AppHost host(backend, buttonScene(), output,
+                 options(std::get<std::vector<ScriptAction>>(parseScript("at 0.1 resize 720x1280\n"))));
+    std::vector<std::uint64_t> changedIn;
+    const Subscription changed = host.runtime().onScreenChanged(
+        [&](ScreenSize) { changedIn.push_back(host.runtime().clock().frame()); });
+    ASSERT_TRUE(host.boot());
+    for (int frame = 0; frame < 10; ++frame) host.frame();
+    EXPECT_EQ(changedIn, (std::vector<std::uint64_t>{6})) << "0.1 s is frame 6 at 60 fps";
+    EXPECT_EQ(backend.screenSize(), (ScreenSize{720, 1280}));
+}
+
 TEST_F(AppHostTest, RefusesAStartSceneThatIsNotThere) {
     HostOptions o = options({});
     o.startScene = "Nowhere";

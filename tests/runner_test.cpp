@@ -49,6 +49,8 @@ TEST(Script, ABadLineIsAnErrorNamingItsNumber) {
           Case{"at 1 slider Thing\n", "script line 1: slider needs OBJECT VALUE"},
           Case{"at 1 click\n", "script line 1: click needs an object"},
           Case{"at 1 jump\n", "script line 1: unknown action \"jump\""},
+          Case{"at 1 resize 720\n", "script line 1: resize needs WIDTHxHEIGHT"},
+          Case{"at 1 resize 0x10\n", "script line 1: resize needs WIDTHxHEIGHT"},
           Case{"at -1 dump\n", "script line 1: expected \"at SECONDS ACTION\""}}) {
         const auto parsed = parseScript(c.text);
         ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << c.text;

@@ -63,13 +63,15 @@ bool AppHost::due(const ScriptAction& action) const {
     return action.at <= runtime_->clock().now() + kStampTolerance;
 }
 
-// A tap reaches the backend before the frame whose time reaches it.
+// Taps and new screen sizes reach the backend before the frame whose time reaches them.
 void AppHost::queueTapsDue(double comingTime) {
     const auto& script = options_.script;
     for (; nextTap_ < script.size() && script[nextTap_].at <= comingTime + kStampTolerance;
          ++nextTap_) {
         if (script[nextTap_].kind == ScriptAction::Kind::Tap)
             backend_.queueTap(script[nextTap_].point);
+        if (script[nextTap_].kind == ScriptAction::Kind::Resize)
+            backend_.resizeScreen(script[nextTap_].size);
     }
 }
 
@@ -78,7 +80,9 @@ void AppHost::applyActionsDue() {
     const auto& script = options_.script;
     for (std::size_t i = nextAction_; i < script.size() && due(script[i]); ++i) {
         const auto kind = script[i].kind;
-        if (kind == ScriptAction::Kind::Tap || kind == ScriptAction::Kind::Dump) continue;
+        if (kind == ScriptAction::Kind::Tap || kind == ScriptAction::Kind::Resize ||
+            kind == ScriptAction::Kind::Dump)
+            continue;
         if (const std::string refused = applyScriptAction(*runtime_, script[i]); !refused.empty())
             output_.problem(refused);
     }

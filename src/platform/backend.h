@@ -71,6 +71,9 @@ class Backend {
     virtual InputFrame pollInput() = 0;
     // A scripted press at pixels from the bottom-left, taken by the next frame's input.
     virtual void queueTap(Vec2 pointer) = 0;
+    // A scripted change of the screen's size (a resized window, a turned device),
+    // seen by the next frame; a backend whose screen is not its own ignores it.
+    virtual void resizeScreen(ScreenSize size) = 0;
     virtual ScreenSize screenSize() const = 0;
     virtual std::unique_ptr<AudioVoice> createVoice(const std::string& clipFile) = 0;
     virtual std::optional<ImageInfo> probeImage(const std::string& file) = 0;

@@ -41,13 +41,9 @@ std::variant<RunnerOptions, std::string> parseRunnerOptions(const std::vector<st
             if (!f || *f <= 0 || *f > 10000) return bad("expected frames per second");
             options.fps = *f;
         } else if (arg == "--screen") {
-            const auto x = v->find('x');
-            const auto w = parseExactNumber<int>(std::string_view(*v).substr(0, x));
-            const auto h = x == std::string::npos
-                               ? std::nullopt
-                               : parseExactNumber<int>(std::string_view(*v).substr(x + 1));
-            if (!w || !h || *w <= 0 || *h <= 0) return bad("expected WIDTHxHEIGHT");
-            options.screen = {*w, *h};
+            const auto size = parseScreenSize(*v);
+            if (!size) return bad("expected WIDTHxHEIGHT");
+            options.screen = *size;
         } else if (arg == "--prefs") {
             options.prefsFolder = *v;
         } else if (arg == "--set") {

@@ -75,6 +75,14 @@ std::optional<ScriptAction> parseAction(std::string_view line, std::string& erro
         action.kind = ScriptAction::Kind::Slider;
         action.object = std::string(object);
         action.value = *value;
+    } else if (verb == "resize") {
+        const auto size = parseScreenSize(args);
+        if (!size) {
+            error = "resize needs WIDTHxHEIGHT";
+            return std::nullopt;
+        }
+        action.kind = ScriptAction::Kind::Resize;
+        action.size = *size;
     } else if (verb == "dump") {
         if (!args.empty()) {
             error = "dump takes nothing after it";
@@ -85,8 +93,10 @@ std::optional<ScriptAction> parseAction(std::string_view line, std::string& erro
         error = "unknown action \"" + std::string(verb) + "\"";
         return std::nullopt;
     }
-    if (action.kind != ScriptAction::Kind::Tap && action.kind != ScriptAction::Kind::Dump &&
-        action.object.empty()) {
+    const bool needsObject = action.kind == ScriptAction::Kind::Click ||
+                             action.kind == ScriptAction::Kind::Toggle ||
+                             action.kind == ScriptAction::Kind::Slider;
+    if (needsObject && action.object.empty()) {
         error = std::string(verb) + " needs an object";
         return std::nullopt;
     }
@@ -106,6 +116,15 @@ GameObject* resolveObject(const Runtime& runtime, const std::string& name, std::
                             : "\"" + name + "\" names " + std::to_string(matches.size()) +
                                   " objects; give its path";
     return nullptr;
+}
+
+std::optional<ScreenSize> parseScreenSize(std::string_view text) {
+    const auto x = text.find('x');
+    if (x == std::string_view::npos) return std::nullopt;
+    const auto w = parseExactNumber<int>(text.substr(0, x));
+    const auto h = parseExactNumber<int>(text.substr(x + 1));
+    if (!w || !h || *w <= 0 || *h <= 0) return std::nullopt;
+    return ScreenSize{*w, *h};
 }
 
 std::string applyScriptAction(Runtime& runtime, const ScriptAction& action) {

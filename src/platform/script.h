@@ -1,15 +1,18 @@
 #pragma once
 
 // Scripted input, one action a line ("at SECONDS tap X Y", "click OBJECT",
-// "toggle OBJECT on|off", "slider OBJECT VALUE", "dump"; '#' starts a comment),
+// "toggle OBJECT on|off", "slider OBJECT VALUE", "resize WxH", "dump"; '#'
+// starts a comment),
 // shared by every driver of the app.
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/geometry.h"
 
 namespace flagtable {
@@ -18,15 +21,19 @@ class GameObject;
 class Runtime;
 
 struct ScriptAction {
-    enum class Kind { Tap, Click, Toggle, Slider, Dump };
+    enum class Kind { Tap, Click, Toggle, Slider, Resize, Dump };
     double at = 0;
     Kind kind = Kind::Dump;
     Vec2 point;
     std::string object;
     bool on = false;
     float value = 0;
+    ScreenSize size;  // Resize
     int line = 0;
 };
+
+// "WIDTHxHEIGHT" in whole pixels, both above 0.
+std::optional<ScreenSize> parseScreenSize(std::string_view text);
 
 // The script's actions in time order, or the error of its first bad line.
 std::variant<std::vector<ScriptAction>, std::string> parseScript(std::string_view text);

@@ -80,5 +80,28 @@ TEST(QuizLayout, EveryShapeLanguageAndMomentKeepsTheRules) {
     EXPECT_EQ(cases, 17 * 6 * 3 * 3);
 }
 
+TEST(QuizLayout, AResizeDuringAQuestionLaysTheTableOutAgain) {
+    QuizHarness q;
+    const LongestNames names = longestNames("Finnish");
+    bringTo(q, 4, QuizMoment::Question, names);
+    LayoutRules rules;
+    rules.acrossTheTable = {"Question Down", "Question Up"};
+    const Vec2 before = q.pixelOf(q.answer(2, 1));
+    for (const ScreenSize screen : {ScreenSize{720, 1000}, ScreenSize{1600, 600},
+                                    ScreenSize{1080, 2340}, ScreenSize{1280, 720}}) {
+        q.t.backend.setScreen(screen);
+        q.t.frames(1);
+        EXPECT_TRUE(layoutProblems(*q.t.runtime, rules).empty())
+            << screen.width << "x" << screen.height << ":\n  "
+            << joined(layoutProblems(*q.t.runtime, rules));
+        if (screen.width != 1280) {
+            EXPECT_NE(q.pixelOf(q.answer(2, 1)), before) << screen.width;
+        }
+    }
+    EXPECT_EQ(q.pixelOf(q.answer(2, 1)), before) << "back where it was";
+    q.tapAnswer(2, q.manager().victoryNumber);
+    EXPECT_EQ(q.score(2).score, 1) << "taps follow the new layout";
+}
+
 }  // namespace
 }  // namespace flagtable::testing

@@ -58,6 +58,7 @@ class HeadlessBackend : public Backend {
     InputFrame pollInput() override;
     // The press begins in the next frame.
     void queueTap(Vec2 pointer) override { queuedTap_ = pointer; }
+    void resizeScreen(ScreenSize size) override { screen_ = size; }
     ScreenSize screenSize() const override { return screen_; }
     std::unique_ptr<AudioVoice> createVoice(const std::string& clipFile) override;
     std::optional<ImageInfo> probeImage(const std::string& file) override;

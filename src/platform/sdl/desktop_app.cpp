@@ -34,17 +34,6 @@ struct DesktopOptions {
     RunnerOptions runner;
 };
 
-std::optional<ScreenSize> parseSize(const std::string& text) {
-    const auto x = text.find('x');
-    if (x == std::string::npos) return std::nullopt;
-    int w = 0, h = 0;
-    const char* end = text.data() + text.size();
-    if (std::from_chars(text.data(), text.data() + x, w).ptr != text.data() + x ||
-        std::from_chars(text.data() + x + 1, end, h).ptr != end || w <= 0 || h <= 0)
-        return std::nullopt;
-    return ScreenSize{w, h};
-}
-
 std::variant<DesktopOptions, std::string> parseOptions(const std::vector<std::string>& args) {
     DesktopOptions options;
     std::vector<std::string> rest;
@@ -57,7 +46,7 @@ std::variant<DesktopOptions, std::string> parseOptions(const std::vector<std::st
             if (!hasValue) return arg + ": needs a value";
             const std::string& v = args[++i];
             if (arg == "--window") {
-                const auto size = parseSize(v);
+                const auto size = parseScreenSize(v);
                 if (!size) return arg + ": expected WIDTHxHEIGHT";
                 options.window = *size;
             } else if (arg == "--screenshot") {

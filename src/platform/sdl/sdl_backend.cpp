@@ -205,6 +205,16 @@ InputFrame SdlBackend::pollInput() {
     return frame;
 }
 
+void SdlBackend::resizeScreen(ScreenSize size) {
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) return;
+    SDL_SetWindowSize(window_, size.width, size.height);
+    // The renderer takes its new size from the window's events.
+    SDL_PumpEvents();
+    refreshScreen();
+    SDL_RenderSetViewport(renderer_, nullptr);
+    forceRedraw_ = true;
+}
+
 void SdlBackend::waitWhileMinimized() {
     while (minimized_ && !quitPending_) {
         SDL_Event e;

@@ -73,6 +73,7 @@ class SdlBackend : public Backend, public DeviceServices {
     // Sleeps out the rest of the frame period.
     void pace();
     void queueTap(Vec2 pointer) override { queuedTap_ = pointer; }
+    void resizeScreen(ScreenSize size) override;
     void setLanguageOverride(std::string language) { language_ = std::move(language); }
     // When off, frames are not drawn at all (a screenshot draws only its own).
     void setDrawing(bool on) { drawing_ = on; }
