@@ -21,6 +21,11 @@ constexpr float kCornerWidthShare = 0.88f;
 constexpr float kCornerHeightShare = 0.2f;
 constexpr float kMusicFadeLead = 5;
 constexpr std::int32_t kTileThreshold = 60;
+// The aspect the map views were made for; narrower screens widen the view to keep its width.
+constexpr float kDesignAspect = 16.0f / 9.0f;
+// How much room the country has round it at stage 1, and the continent at stages 2-4.
+constexpr float kCloseMargin = 2.6f;
+constexpr float kContinentMargin = 1.12f;
 
 // The shared form of every timed fade: once per frame, while the elapsed time
 // is at most the length, c = clamp01(curve(elapsed / length)) and the value is
@@ -43,6 +48,36 @@ void setAlpha(Image* image, float alpha) {
     if (image) image->color.a = alpha;
 }
 
+struct Box {
+    Vec2 min{1e9f, 1e9f};
+    Vec2 max{-1e9f, -1e9f};
+    void add(Vec2 p) {
+        min = {std::min(min.x, p.x), std::min(min.y, p.y)};
+        max = {std::max(max.x, p.x), std::max(max.y, p.y)};
+    }
+};
+
+// The object's rectangle in map units.
+void addRect(Box& box, const GameObject& object) {
+    const Vec3 centre = object.worldPosition();
+    const Vec2 half = object.rectSize() * 0.5f;
+    box.add({centre.x - half.x, centre.y - half.y});
+    box.add({centre.x + half.x, centre.y + half.y});
+}
+
+// What the object's shape covers in map units (the map is neither turned nor scaled).
+void addShape(Box& box, const GameObject& object) {
+    const Image* image = object.getComponent<Image>();
+    if (!image || !image->mesh) return addRect(box, object);
+    const Vec3 origin = object.worldPosition();
+    for (const Vec2 v : image->mesh->vertices) box.add({origin.x + v.x, origin.y + v.y});
+}
+
+float screenAspect(ScreenSize screen) {
+    return screen.height > 0 ? static_cast<float>(screen.width) / static_cast<float>(screen.height)
+                             : 1.0f;
+}
+
 }  // namespace
 
 soundPlayer* cameraController::musicSequencer() const {
@@ -62,6 +97,40 @@ bool cameraController::inReservedCorner(Vec2 pointer, ScreenSize screen) {
            pointer.y < kCornerHeightShare * static_cast<float>(screen.height);
 }
 
+// Framing.
+
+cameraController::View cameraController::viewOf(Vec2 min, Vec2 max, float margin) const {
+    const float aspect = screenAspect(runtime().screen());
+    const Vec2 window = mapWindowMax - mapWindowMin;
+    const float size = margin * std::max((max.y - min.y) / (2 * window.y),
+                                         (max.x - min.x) / (2 * aspect * window.x));
+    // The window's centre lies off the screen's centre by this many map units.
+    const Vec2 off{((mapWindowMin.x + mapWindowMax.x) / 2 - 0.5f) * 2 * size * aspect,
+                   ((mapWindowMin.y + mapWindowMax.y) / 2 - 0.5f) * 2 * size};
+    return {size, {(min.x + max.x) / 2 - off.x, (min.y + max.y) / 2 - off.y}};
+}
+
+cameraController::View cameraController::continentView() const {
+    Box box;
+    addRect(box, *m_continent);
+    addShape(box, *m_country);
+    return viewOf(box.min, box.max, kContinentMargin);
+}
+
+void cameraController::applyView(const View& view) {
+    if (auto* camera = gameObject().getComponent<Camera>()) camera->orthographicSize = view.size;
+    tempVec = gameObject().worldPosition();
+    tempVec.x = view.centre.x;
+    tempVec.y = view.centre.y;
+    gameObject().setWorldPosition(tempVec);
+}
+
+void cameraController::viewWholeWorld() {
+    const float aspect = screenAspect(runtime().screen());
+    if (auto* camera = gameObject().getComponent<Camera>())
+        camera->orthographicSize = kWorldViewSize * std::max(1.0f, kDesignAspect / aspect);
+}
+
 // Creation.
 
 void cameraController::awake() {
@@ -69,7 +138,7 @@ void cameraController::awake() {
     cCode = rt.findObjectOfType<countrycode>();
     if (clickThing) clickThing->setActive(false);
 
-    std::vector<GameObject*>* lists[] = {&l_Europe,       &l_Asia,           &l_Africa,
+    std::vector<GameObject*>* lists[] = {&l_Europe,       &l_Asia,         &l_Africa,
                                          &l_SouthAmerica, &l_NorthAmerica, &l_Oceania};
     bool anyEnabled = false;
     for (const auto& key : prefkeys::continents) anyEnabled |= rt.prefs().get(key) == 1;
@@ -87,7 +156,7 @@ void cameraController::awake() {
         }
     }
     for (GameObject* box : rt.findAllWithTag("box")) l_flagBox.push_back(box);
-    if (m_flag) m_flag->setActive(false);
+    showFlag(false);
     m_soundHandler = rt.findWithTag("soundhandler");
 }
 
@@ -138,19 +207,37 @@ void cameraController::fadeMusic() {
 
 void cameraController::click() {
     switch (clickAmount) {
-        case 1: stageOne(); break;
-        case 2: stageTwo(); break;
-        case 3: stageThree(); break;
-        case 4: stageFour(); break;
-        case 5: stageFive(); break;
-        case 6: stageSix(); break;
-        default: break;
+        case 1:
+            stageOne();
+            break;
+        case 2:
+            stageTwo();
+            break;
+        case 3:
+            stageThree();
+            break;
+        case 4:
+            stageFour();
+            break;
+        case 5:
+            stageFive();
+            break;
+        case 6:
+            stageSix();
+            break;
+        default:
+            break;
     }
 }
 
 void cameraController::toggleInput(float seconds) {
     if (auto* limiter = eventSys ? eventSys->getComponent<inputLimiter>() : nullptr)
         limiter->toggleInput(seconds);
+}
+
+void cameraController::showFlag(bool shown) {
+    if (m_flag) m_flag->setActive(shown);
+    if (flagFrame) flagFrame->setActive(shown);
 }
 
 void cameraController::setTriggerOnFlag(const std::string& trigger) {
@@ -186,13 +273,11 @@ void cameraController::stageOne() {
         return;
     }
     if (miniGame) {
-        if (auto* master = sceneFlow())
-            master->BUTTON_LoadScene(2);
+        if (auto* master = sceneFlow()) master->BUTTON_LoadScene(2);
         return;
     }
-    if (auto* player = musicSequencer())
-        player->actionMusic();
-    m_flag->setActive(true);
+    if (auto* player = musicSequencer()) player->actionMusic();
+    showFlag(true);
     ResetBoxes();
     startTask(RemoveBoxes(0));
     toggleInput(1);
@@ -200,7 +285,6 @@ void cameraController::stageOne() {
     focusOnCountry();
     viewContinent = false;
     clickAmount = 2;
-    if (auto* camera = gameObject().getComponent<Camera>()) camera->orthographicSize = m_country->rectSize().x;
     setAlphaValue(true, 1, 1);
     firstTime = false;
 }
@@ -242,13 +326,11 @@ void cameraController::stageFour() {
 }
 
 void cameraController::stageFive() {
-    if (auto* player = musicSequencer())
-        player->fadeRound();
+    if (auto* player = musicSequencer()) player->fadeRound();
     clickAmount = 6;
     timerPause = true;
     time = timer - 1;
-    if (auto* master = sceneFlow())
-        master->fadeFunction(true);
+    if (auto* master = sceneFlow()) master->fadeFunction(true);
     startTask(faderThing(endPlayArrow, 1, 0, animCurveCapital, 0.7f));
     startTask(AnswerFader(1, 0, animCurveCapital, 0.7f, false));
     if (flagBgGlow1) flagBgGlow1->setActive(true);
@@ -259,9 +341,8 @@ void cameraController::stageSix() {
     m_country->setName(origName);
     startTask(faderThing(ballThing, 0, 1, animCurve, 0.3f));
     setTriggerOnFlag("exit");
-    m_flag->setActive(false);
-    if (auto* master = sceneFlow())
-        master->fadeFunction(false);
+    showFlag(false);
+    if (auto* master = sceneFlow()) master->fadeFunction(false);
     timerPause = false;
     clickAmount = 1;
     thingsRunning = false;
@@ -294,11 +375,9 @@ void cameraController::getRandomCountry() {
 }
 
 void cameraController::focusOnCountry() {
-    const Vec3 target = m_country->worldPosition();
-    tempVec = gameObject().worldPosition();
-    tempVec.x = target.x;
-    tempVec.y = target.y;
-    gameObject().setWorldPosition(tempVec);
+    Box box;
+    addRect(box, *m_country);
+    applyView(viewOf(box.min, box.max, kCloseMargin));
 }
 
 void cameraController::ResetBoxes() {
@@ -339,7 +418,8 @@ Task cameraController::RemoveBoxes(std::int32_t amount) {
 void cameraController::setAlphaValue(bool country, float to, float time) {
     GameObject* target = country ? m_country : m_continent;
     const float from = imageOf(target) ? imageOf(target)->color.a : 0.0f;
-    startTask(country ? fadeCountry(from, to, animCurve, time) : fadeContinent(from, to, animCurve, time));
+    startTask(country ? fadeCountry(from, to, animCurve, time)
+                      : fadeContinent(from, to, animCurve, time));
 }
 
 Task cameraController::fadeCountry(float fromThis, float toThat, EaseCurve ac, float time) {
@@ -356,7 +436,8 @@ Task cameraController::fadeContinent(float fromThis, float toThat, EaseCurve ac,
         });
 }
 
-Task cameraController::fadecapital(float fromThis, float toThat, EaseCurve ac, float time, bool inOrOut) {
+Task cameraController::fadecapital(float fromThis, float toThat, EaseCurve ac, float time,
+                                   bool inOrOut) {
     struct Parts {
         Image* marker = nullptr;
         Image* shadow = nullptr;
@@ -374,7 +455,8 @@ Task cameraController::fadecapital(float fromThis, float toThat, EaseCurve ac, f
             parts->marker = imageOf(m_capital);
             if (!m_capital) return;
             parts->shadow = imageOf(m_capital->findChild("Capital Shadow"));
-            if (GameObject* text = m_capital->findChild("Capital Text")) parts->text = text->getComponent<TextLabel>();
+            if (GameObject* text = m_capital->findChild("Capital Text"))
+                parts->text = text->getComponent<TextLabel>();
         },
         [paint](float, float v) { paint(v); },
         [paint, inOrOut] {
@@ -382,7 +464,8 @@ Task cameraController::fadecapital(float fromThis, float toThat, EaseCurve ac, f
         });
 }
 
-Task cameraController::AnswerFader(float fromThis, float toThat, EaseCurve ac, float time, bool inOrOut) {
+Task cameraController::AnswerFader(float fromThis, float toThat, EaseCurve ac, float time,
+                                   bool inOrOut) {
     auto remembered = std::make_shared<Color>();
     return fadeSteps(
         runtime(), fromThis, toThat, std::move(ac), time,
@@ -404,7 +487,8 @@ Task cameraController::AnswerFader(float fromThis, float toThat, EaseCurve ac, f
         });
 }
 
-Task cameraController::faderThing(GameObject* target, float fromThis, float toThat, EaseCurve ac, float time) {
+Task cameraController::faderThing(GameObject* target, float fromThis, float toThat, EaseCurve ac,
+                                  float time) {
     return fadeSteps(
         runtime(), fromThis, toThat, std::move(ac), time,
         [target, toThat] {
@@ -414,21 +498,24 @@ Task cameraController::faderThing(GameObject* target, float fromThis, float toTh
                 trigger = "enter";
             }
             if (target->name() == "Ball" && target->parent()) {
-                if (auto* animator = target->parent()->getComponent<Animator>()) animator->setTrigger(trigger);
+                if (auto* animator = target->parent()->getComponent<Animator>())
+                    animator->setTrigger(trigger);
             }
         },
         [this, target, fromThis, toThat](float c, float v) {
             Image* image = imageOf(target);
             if (!image) return;
             image->color.a = v;
-            if (text_whileSpin) text_whileSpin->color = image->color.withAlpha(toThat + (fromThis - toThat) * c);
+            if (text_whileSpin)
+                text_whileSpin->color = image->color.withAlpha(toThat + (fromThis - toThat) * c);
         },
         [target, toThat] {
             if (toThat == 0) target->setActive(false);
         });
 }
 
-Task cameraController::GlobeFader(float fromThis, float toThat, EaseCurve ac, float time, bool inOrOut) {
+Task cameraController::GlobeFader(float fromThis, float toThat, EaseCurve ac, float time,
+                                  bool inOrOut) {
     return fadeSteps(
         runtime(), fromThis, toThat, std::move(ac), time, {},
         [this](float, float v) {
@@ -438,7 +525,8 @@ Task cameraController::GlobeFader(float fromThis, float toThat, EaseCurve ac, fl
             icon->color.a = v;
         },
         [this, inOrOut] {
-            if (Image* icon = imageOf(globeIcon)) icon->color = inOrOut ? Color{1, 1, 1, 1} : icon->color.withAlpha(0);
+            if (Image* icon = imageOf(globeIcon))
+                icon->color = inOrOut ? Color{1, 1, 1, 1} : icon->color.withAlpha(0);
         });
 }
 
@@ -448,10 +536,10 @@ Task cameraController::moveCam(EaseCurve ac, float time) {
     float timer = 0;
     float semiTimer = 0;
     viewContinent = true;
+    const View view = continentView();
     tempVec = gameObject().worldPosition();
-    const Vec3 continent = m_continent->worldPosition();
-    tempVec.x = continent.x;
-    tempVec.y = continent.y;
+    tempVec.x = view.centre.x;
+    tempVec.y = view.centre.y;
     Camera* camera = rt.mainCamera();
     const float startSize = camera->orthographicSize;
     for (;;) {
@@ -461,11 +549,12 @@ Task cameraController::moveCam(EaseCurve ac, float time) {
         }
         if (timer >= 0.25f * time) {
             const Vec3 p = gameObject().worldPosition();
-            gameObject().setWorldPosition(p + (tempVec - p) * clamp01(ac.evaluate(semiTimer / (1.5f * time))));
+            gameObject().setWorldPosition(p + (tempVec - p) *
+                                                  clamp01(ac.evaluate(semiTimer / (1.5f * time))));
             semiTimer += rt.deltaTime();
         }
         camera->orthographicSize =
-            startSize + (static_cast<float>(zoomSize) - startSize) * clamp01(ac.evaluate(timer / time));
+            startSize + (view.size - startSize) * clamp01(ac.evaluate(timer / time));
         timer += rt.deltaTime();
         co_await nextFrame();
     }

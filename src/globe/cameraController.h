@@ -18,9 +18,11 @@ class soundPlayer;
 // stages of a flag question, the country draw, the flag tiles and the fades
 // and camera move of the globe view.
 class cameraController : public Behaviour {
-public:
+  public:
     static constexpr float kPlayTime = 300;
     static constexpr float kStageInterval = 10;
+    // Half the visible height in map units that shows the whole world on 16:9.
+    static constexpr float kWorldViewSize = 190;
 
     std::vector<GameObject*> l_Europe, l_Asia, l_Africa, l_SouthAmerica, l_NorthAmerica, l_Oceania;
     GameObject* endPlayArrow = nullptr;
@@ -30,6 +32,7 @@ public:
     GameObject* sceneMaster = nullptr;
     GameObject* rotateGO = nullptr;
     GameObject* globeIcon = nullptr;
+    GameObject* flagFrame = nullptr;
     GameObject* flagBgGlow1 = nullptr;
     GameObject* flagBgGlow2 = nullptr;
     EaseCurve animCurve;
@@ -58,7 +61,6 @@ public:
     bool firstTime = true;
     Vec3 tempVec;
     std::int32_t clickAmount = 1;
-    std::int32_t zoomSize = 100;
     std::int32_t lastCountry = 0;
     std::int32_t secondLastContinent = 0;
     std::int32_t lastContinent = 0;
@@ -68,6 +70,22 @@ public:
     countrycode* cCode = nullptr;
     std::string origName;
     RichTextLabel* text_whileSpin = nullptr;
+    // The part of the screen the map's subject is framed in, in shares of the
+    // screen from the bottom-left; the scene's layout keeps the flag and the
+    // texts out of it.
+    Vec2 mapWindowMin{0, 0};
+    Vec2 mapWindowMax{1, 1};
+
+    struct View {
+        float size = 0;  // the camera's orthographic size
+        Vec2 centre;
+    };
+    // The view that shows `min`..`max` (map units) inside the map window, `margin` times as wide.
+    View viewOf(Vec2 min, Vec2 max, float margin) const;
+    // The stage 2-4 view: the continent, and all of the drawn country.
+    View continentView() const;
+    // The play-time view: the whole world across the screen's width.
+    void viewWholeWorld();
 
     void click();
 
@@ -98,12 +116,12 @@ public:
     void setSpinText();
     std::string getSavedLang() const;
 
-protected:
+  protected:
     void awake() override;
     void start() override;
     void lateUpdate() override;
 
-private:
+  private:
     void chooseTrivia();
     void stageOne();
     void stageTwo();
@@ -112,6 +130,8 @@ private:
     void stageFive();
     void stageSix();
     void toggleInput(float seconds);
+    void showFlag(bool shown);
+    void applyView(const View& view);
     void fadeMusic();
     void setTriggerOnFlag(const std::string& trigger);
     void removeTile(int index);

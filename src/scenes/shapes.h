@@ -13,7 +13,10 @@ std::shared_ptr<const Mesh2D> ring(float innerRadius, float outerRadius, int seg
 std::shared_ptr<const Mesh2D> arrow(float width, float height);
 // A rectangular band of that thickness around a width x height rectangle.
 std::shared_ptr<const Mesh2D> frame(float width, float height, float thickness);
-// Dots on a circle, as a spinner.
-std::shared_ptr<const Mesh2D> dotRing(float radius, float dotRadius, int dots);
+// The part `share` (0 to 1) of a ring, from twelve o'clock clockwise.
+std::shared_ptr<const Mesh2D> arc(float innerRadius, float outerRadius, float share,
+                                  int segments = 64);
+// A globe's outline, meridians, equator and two parallels as lines of that width.
+std::shared_ptr<const Mesh2D> globeLines(float radius, float line);
 
 }  // namespace flagtable::shapes

@@ -34,12 +34,32 @@ TEST_F(GlobeRound, StagesFollowTheTapAndTheStageInterval) {
     t.runFor(1);
     tap();
     const double stageOne = t.now();
-    EXPECT_EQ(logTimes("country: 1").front(), stageOne) << "a counted tap runs stage 1 in its frame";
+    EXPECT_EQ(logTimes("country: 1").front(), stageOne)
+        << "a counted tap runs stage 1 in its frame";
     EXPECT_EQ(controller().clickAmount, 2);
     EXPECT_TRUE(named("Flag")->activeInHierarchy());
     const std::string key = controller().m_country->name();
     EXPECT_EQ(t.output.logTexts()[t.output.logTexts().size() - 1], key);
-    EXPECT_EQ(t.runtime->mainCamera()->orthographicSize, controller().m_country->rectSize().x);
+    {
+        // A close look: the country's rectangle fills much of the map window and lies within it.
+        const Camera& camera = *t.runtime->mainCamera();
+        const float ppu = 720.0f / (2 * camera.orthographicSize);
+        const Vec3 eye = camera.gameObject().worldPosition();
+        const Vec3 at = controller().m_country->worldPosition();
+        const Vec2 half = controller().m_country->rectSize() * 0.5f;
+        const Vec2 min{((at.x - half.x - eye.x) * ppu + 640) / 1280,
+                       ((at.y - half.y - eye.y) * ppu + 360) / 720};
+        const Vec2 max{((at.x + half.x - eye.x) * ppu + 640) / 1280,
+                       ((at.y + half.y - eye.y) * ppu + 360) / 720};
+        const Vec2 windowMin = controller().mapWindowMin, windowMax = controller().mapWindowMax;
+        EXPECT_GE(min.x, windowMin.x);
+        EXPECT_GE(min.y, windowMin.y);
+        EXPECT_LE(max.x, windowMax.x);
+        EXPECT_LE(max.y, windowMax.y);
+        EXPECT_GT(std::max((max.x - min.x) / (windowMax.x - windowMin.x),
+                           (max.y - min.y) / (windowMax.y - windowMin.y)),
+                  0.3f);
+    }
 
     // The stage clock reaches 10 s in the 600th pass; the stage runs in the pass that sees it.
     EXPECT_EQ(framesUntilClickAmount(3), 601) << "stage 2 ten seconds after stage 1";
@@ -112,8 +132,9 @@ TEST_F(GlobeRound, TriviaChoiceFollowsTheKeys) {
         round.tap();
         const double tapped = round.t.now();
         const auto logs = round.t.output.logTexts();
-        const bool random = std::any_of(logs.begin(), logs.end(),
-                                        [](const std::string& l) { return l.rfind("random scene: ", 0) == 0; });
+        const bool random = std::any_of(logs.begin(), logs.end(), [](const std::string& l) {
+            return l.rfind("random scene: ", 0) == 0;
+        });
         EXPECT_EQ(random, std::string(c.expect) == "random") << c.country << c.capital;
         const int stage = round.controller().clickAmount;
         round.t.runFor(0.6);
@@ -132,7 +153,8 @@ TEST_F(GlobeRound, TriviaChoiceFollowsTheKeys) {
         EXPECT_EQ(stage, loadedMiniGame ? 1 : 2);
         if (loadedMiniGame) {
             ASSERT_EQ(loads.size(), 1u);
-            EXPECT_NEAR(loads[0] - tapped, 0.5, 1.0 / 60 + 1e-9) << "the cover's wait before the change";
+            EXPECT_NEAR(loads[0] - tapped, 0.5, 1.0 / 60 + 1e-9)
+                << "the cover's wait before the change";
             EXPECT_EQ(round.t.runtime->activeSceneName(), "Mini_Peli");
             EXPECT_EQ(round.t.prefs.getString("lastScene"), "Velmora");
             // The globe scene never checks the menu's toggles.
@@ -159,7 +181,9 @@ TEST_F(GlobeRound, DrawNeverRepeatsAndIsTwoLevel) {
         if (c.m_continent->name() == "Europe") ++europe;
         // Only the drawn continent's shape stays active.
         ASSERT_TRUE(c.m_continent->activeSelf());
-        ASSERT_EQ(t.runtime->find(c.m_continent->name() == "Europe" ? "Globe/Oceania" : "Globe/Europe"), nullptr);
+        ASSERT_EQ(
+            t.runtime->find(c.m_continent->name() == "Europe" ? "Globe/Oceania" : "Globe/Europe"),
+            nullptr);
     }
     EXPECT_NEAR(europe, kDraws / 2, kDraws * 0.02) << "each continent is equally likely";
     // 45 European countries share half the draws, 14 Oceanian ones the other half.
@@ -192,11 +216,13 @@ TEST_F(GlobeRound, TilesVanishOnTheirScheduleWithRisingTicks) {
         // Each wait ends in the first frame that reaches it, so at 60 fps the
         // nominal 28.9 s round up frame by frame.
         double quantized = 0;
-        for (int j = 1; j <= 100; ++j) quantized += std::ceil(cameraController::tileWait(j) * 60 - 1e-4) / 60;
+        for (int j = 1; j <= 100; ++j)
+            quantized += std::ceil(cameraController::tileWait(j) * 60 - 1e-4) / 60;
         EXPECT_NEAR(ticks.back() - stageOne, quantized, 1e-6);
         std::vector<std::string> volumes;
         for (const auto& line : round.t.output.traces)
-            if (line.text.rfind("sound volume Sound_FX2 ", 0) == 0) volumes.push_back(line.text.substr(23));
+            if (line.text.rfind("sound volume Sound_FX2 ", 0) == 0)
+                volumes.push_back(line.text.substr(23));
         ASSERT_EQ(volumes.size(), 100u);
         EXPECT_EQ(volumes.front(), "0.01");
         EXPECT_EQ(volumes[49], "0.5");
@@ -224,10 +250,13 @@ TEST_F(GlobeRound, FadesEndWhereTheyShould) {
     EXPECT_NEAR(c.m_capital->getComponent<Image>()->color.a, 1, 1e-3) << "the capital marker shows";
     framesUntilClickAmount(5);
     t.runFor(1);
-    EXPECT_EQ(c.m_continent->getComponent<Image>()->color.a, 0) << "the continent ends at exactly 0";
+    EXPECT_EQ(c.m_continent->getComponent<Image>()->color.a, 0)
+        << "the continent ends at exactly 0";
     EXPECT_EQ(c.m_capital->getComponent<Image>()->color, (Color{0, 0, 0, 0}));
-    EXPECT_EQ(c.m_capital->findChild("Capital Shadow")->getComponent<Image>()->color, (Color{1, 1, 1, 0}));
-    EXPECT_EQ(c.m_capital->findChild("Capital Text")->getComponent<TextLabel>()->color, (Color{1, 1, 1, 0}));
+    EXPECT_EQ(c.m_capital->findChild("Capital Shadow")->getComponent<Image>()->color,
+              (Color{1, 1, 1, 0}));
+    EXPECT_EQ(c.m_capital->findChild("Capital Text")->getComponent<TextLabel>()->color,
+              (Color{1, 1, 1, 0}));
     EXPECT_EQ(c.answer->color.a, 1);
     EXPECT_TRUE(c.endPlayArrow->activeSelf());
     EXPECT_EQ(c.text_whileSpin->color.a, 0) << "the spin label fades opposite to the end arrow";
@@ -255,10 +284,11 @@ TEST_F(GlobeRound, SpinRunsDuringTheRevealExceptWhileTheCameraMoves) {
     t.runFor(0.5);
     EXPECT_GT(spinner->localRotationZ(), moving);
     const Vec3 camera = t.runtime->mainCamera()->gameObject().worldPosition();
-    const Vec3 continent = controller().m_continent->worldPosition();
-    EXPECT_NEAR(t.runtime->mainCamera()->orthographicSize, 100, 1e-3) << "the zoom ends at the zoom size";
+    const cameraController::View view = controller().continentView();
+    EXPECT_NEAR(t.runtime->mainCamera()->orthographicSize, view.size, 1e-3)
+        << "the zoom ends at the continent's view";
     // The pan moves part of the way: its curve parameter only reaches 0.5.
-    EXPECT_LT(std::abs(camera.x - continent.x) + std::abs(camera.y - continent.y), 40);
+    EXPECT_LT(std::abs(camera.x - view.centre.x) + std::abs(camera.y - view.centre.y), 1);
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/scene_object.h"
+#include "platform/ui.h"
+
+namespace flagtable {
+
+class cameraController;
+
+// A ring round the time-up ball that fills over the play time, a step each
+// whole second: the table sees that the round is alive and how far the play
+// time has gone, and the screen is redrawn no oftener for it.
+class playClock : public Behaviour {
+  public:
+    const cameraController* controller = nullptr;
+    Image* ball = nullptr;
+    Image* track = nullptr;
+    float innerRadius = 0;
+    float outerRadius = 0;
+
+  protected:
+    void update() override;
+
+  private:
+    int shownSecond_ = -1;
+};
+
+}  // namespace flagtable
