@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <string_view>
 #include <type_traits>
 
 // Memory only, pulled by us: no FILE* and no push API in the build.
