@@ -29,8 +29,21 @@ FLAGTABLE_BUILD_PACKAGES=(cmake g++ make pkg-config libgtest-dev libgmock-dev li
     libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
     xvfb xauth)
 
+# What ./test needs besides: the WebAssembly toolchain and node to run its output.
+FLAGTABLE_TEST_PACKAGES=("${FLAGTABLE_BUILD_PACKAGES[@]}" emscripten nodejs)
+
 configure_and_build() {
     local build_dir="$1"
     cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build "$build_dir" -j"$(nproc)"
+}
+
+# The same code for WebAssembly: the runtime, the headless backend, the app and the unit tests,
+# as node programs. emcmake is not used: its test emulator flag makes node 20 exit.
+configure_and_build_web() {
+    local build_dir="$1"
+    NODE_PATH=/usr/share/nodejs cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake \
+        -DCMAKE_CROSSCOMPILING_EMULATOR="$PWD/tools/web/node-run" >/dev/null
+    NODE_PATH=/usr/share/nodejs cmake --build "$build_dir" -j"$(nproc)"
 }

@@ -4,6 +4,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <version>
+
+#include "platform/charconv_fallback.h"
 
 namespace flagtable {
 
@@ -14,10 +18,19 @@ std::string formatNumber(double value);
 // The number that is the whole of `text`, in the C locale; nothing otherwise.
 template <class T>
 std::optional<T> parseExactNumber(std::string_view text) {
-    T value{};
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
+#if defined(__cpp_lib_to_chars)
+    constexpr bool kFallback = false;
+#else
+    constexpr bool kFallback = std::is_floating_point_v<T>;
+#endif
+    if constexpr (kFallback) {
+        return parseWholeFallback<T>(text);
+    } else {
+        T value{};
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+        return value;
+    }
 }
 
 }  // namespace flagtable

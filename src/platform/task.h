@@ -25,7 +25,6 @@
 //   stops its tasks from the other's `onDestroy`, or the task checks a handle).
 // - A task that is made but not started does nothing: `Task` is [[nodiscard]].
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -34,6 +33,21 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+// Libraries from before C++20 coroutines have them under std::experimental only.
+#if __has_include(<coroutine>)
+#include <coroutine>
+namespace flagtable::coro {
+using std::coroutine_handle;
+using std::suspend_always;
+}  // namespace flagtable::coro
+#else
+#include <experimental/coroutine>
+namespace flagtable::coro {
+using std::experimental::coroutine_handle;
+using std::experimental::suspend_always;
+}  // namespace flagtable::coro
+#endif
 
 namespace flagtable {
 
@@ -55,8 +69,8 @@ class [[nodiscard]] Task {
         TaskRecord* record = nullptr;
         std::exception_ptr error;
         Task get_return_object() { return Task(Handle::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         void unhandled_exception() noexcept { error = std::current_exception(); }
         template <class Awaiter>
@@ -66,7 +80,7 @@ class [[nodiscard]] Task {
             return std::forward<Awaiter>(awaiter);
         }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Task(Task&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
     Task& operator=(Task&& other) noexcept;

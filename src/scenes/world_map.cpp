@@ -16,6 +16,14 @@ constexpr std::uint32_t kVersion = 1;
 constexpr std::size_t kCountryRecordSize = 72;
 constexpr std::size_t kBackgroundRecordSize = 36;
 
+float floatFromBits(std::uint32_t raw) {
+#if defined(__cpp_lib_bit_cast)
+    return std::bit_cast<float>(raw);
+#else
+    return __builtin_bit_cast(float, raw);  // what std::bit_cast is built on
+#endif
+}
+
 // Every read is checked against the end, so a damaged file can only fail.
 class Cursor {
   public:
@@ -45,7 +53,7 @@ class Cursor {
     bool f32(float& out) {
         std::uint32_t raw = 0;
         if (!u32(raw)) return false;
-        out = std::bit_cast<float>(raw);
+        out = floatFromBits(raw);
         return std::isfinite(out);
     }
     bool point(MapPoint& out) { return f32(out.x) && f32(out.y); }
