@@ -125,6 +125,14 @@ void cameraController::applyView(const View& view) {
     gameObject().setWorldPosition(tempVec);
 }
 
+void cameraController::reframe() {
+    if (firstTime) return viewWholeWorld();
+    if (!m_country) return;
+    // A move under way follows the new frame by itself.
+    if (viewContinent) return applyView(continentView());
+    focusOnCountry();
+}
+
 void cameraController::viewWholeWorld() {
     const float aspect = screenAspect(runtime().screen());
     if (auto* camera = gameObject().getComponent<Camera>())
@@ -536,10 +544,6 @@ Task cameraController::moveCam(EaseCurve ac, float time) {
     float timer = 0;
     float semiTimer = 0;
     viewContinent = true;
-    const View view = continentView();
-    tempVec = gameObject().worldPosition();
-    tempVec.x = view.centre.x;
-    tempVec.y = view.centre.y;
     Camera* camera = rt.mainCamera();
     const float startSize = camera->orthographicSize;
     for (;;) {
@@ -547,6 +551,11 @@ Task cameraController::moveCam(EaseCurve ac, float time) {
             rotationBlock = false;
             co_return;
         }
+        // Taken each frame: a new screen shape moves the target.
+        const View view = continentView();
+        tempVec = gameObject().worldPosition();
+        tempVec.x = view.centre.x;
+        tempVec.y = view.centre.y;
         if (timer >= 0.25f * time) {
             const Vec3 p = gameObject().worldPosition();
             gameObject().setWorldPosition(p + (tempVec - p) *

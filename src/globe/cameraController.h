@@ -86,6 +86,9 @@ class cameraController : public Behaviour {
     View continentView() const;
     // The play-time view: the whole world across the screen's width.
     void viewWholeWorld();
+    // Frames the map again for the screen as it is now: the whole world before
+    // the first question, the country or its continent during one.
+    void reframe();
 
     void click();
 

@@ -74,7 +74,7 @@ void globeLayout::arrange(ScreenSize screen) {
     else
         arrangeWide(size);
     arrangeBackButton(size);
-    if (controller->firstTime) controller->viewWholeWorld();
+    controller->reframe();
 }
 
 void globeLayout::arrangeWide(Vec2 canvasSize) {

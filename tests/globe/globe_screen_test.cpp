@@ -97,3 +97,44 @@ TEST_F(GlobeRound, AResizeArrangesTheSceneAnew) {
 
 }  // namespace
 }  // namespace flagtable::testing
+
+namespace flagtable::testing {
+namespace {
+
+// The map follows a new screen shape whatever the round is doing: during the
+// move out to the continent and once it has landed.
+TEST_F(GlobeRound, AResizeDuringAQuestionFramesTheCountryAgain) {
+    start();
+    playUntilVibration();
+    tap();
+    framesUntilClickAmount(3, 700);  // the move to the continent has begun
+    t.frames(30);
+    for (const ScreenSize screen : {ScreenSize{1080, 2340}, ScreenSize{2340, 1080}}) {
+        t.backend.setScreen(screen);
+        t.runFor(1);
+        const Vec3 at = controller().m_country->worldPosition();
+        const Vec2 pixel = t.runtime->mainCamera()->worldToScreen({at.x, at.y});
+        EXPECT_TRUE(pixel.x > 0 && pixel.x < static_cast<float>(screen.width) && pixel.y > 0 &&
+                    pixel.y < static_cast<float>(screen.height))
+            << "the country is in view on " << screen.width << "x" << screen.height;
+    }
+    t.runFor(3);  // landed
+    t.backend.setScreen({1080, 2340});
+    t.frames(1);
+    const auto problems = layoutProblems(
+        *t.runtime, {{"Answer", "Capital Text", "Spin Label"}, {controller().m_country->name()}});
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+    // The continent's extent (its countries' main land) is framed for the new shape.
+    const GameObject& continent = *controller().m_continent;
+    const Vec3 centre = continent.worldPosition();
+    const Vec2 half = continent.rectSize() * 0.5f;
+    for (const Vec2 corner : {Vec2{-half.x, -half.y}, Vec2{half.x, half.y}}) {
+        const Vec2 pixel =
+            t.runtime->mainCamera()->worldToScreen({centre.x + corner.x, centre.y + corner.y});
+        EXPECT_GE(pixel.x, -1);
+        EXPECT_LE(pixel.x, 1081);
+    }
+}
+
+}  // namespace
+}  // namespace flagtable::testing
