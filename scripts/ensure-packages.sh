@@ -29,8 +29,11 @@ FLAGTABLE_BUILD_PACKAGES=(cmake g++ make pkg-config libgtest-dev libgmock-dev li
     libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
     xvfb xauth)
 
-# What ./test needs besides: the WebAssembly toolchain and node to run its output.
-FLAGTABLE_TEST_PACKAGES=("${FLAGTABLE_BUILD_PACKAGES[@]}" emscripten nodejs)
+# The browser build: the WebAssembly toolchain, node to run its output and serve the site.
+FLAGTABLE_WEB_PACKAGES=(emscripten nodejs python3)
+
+# What ./test needs besides: the web build and the browser its end-to-end test drives.
+FLAGTABLE_TEST_PACKAGES=("${FLAGTABLE_BUILD_PACKAGES[@]}" "${FLAGTABLE_WEB_PACKAGES[@]}" chromium)
 
 configure_and_build() {
     local build_dir="$1"
@@ -46,4 +49,13 @@ configure_and_build_web() {
         -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake \
         -DCMAKE_CROSSCOMPILING_EMULATOR="$PWD/tools/web/node-run" >/dev/null
     NODE_PATH=/usr/share/nodejs cmake --build "$build_dir" -j"$(nproc)"
+}
+
+# The site in Debian's chromium, driven by npm's playwright-core (no browser download).
+run_web_e2e() {
+    local build_dir="$1"
+    if [ ! -d tests/web/e2e/node_modules/playwright-core ]; then
+        (cd tests/web/e2e && npm ci --no-audit --no-fund --silent)
+    fi
+    node tests/web/e2e/e2e.mjs "$build_dir/site" "$build_dir"
 }

@@ -13,7 +13,10 @@
 
 namespace {
 
+// JavaScript, which clang-format would take for C++.
+// clang-format off
 EM_JS(void, ft_mark_booted, (), { document.body.dataset.booted = '1'; });
+// clang-format on
 
 flagtable::WebBackend& backend() {
     static flagtable::WebBackend instance;

@@ -14,6 +14,8 @@
 namespace flagtable {
 namespace {
 
+// JavaScript, which clang-format would take for C++.
+// clang-format off
 EM_JS(int, ft_make_buffer, (const float* samples, int channels, int frames, int rate),
       { return flagtableWeb.makeBuffer(samples, channels, frames, rate); });
 EM_JS(void, ft_voice_play, (int id, int buffer, double from, double volume, double pitch, int loop),
@@ -24,6 +26,7 @@ EM_JS(void, ft_voice_stop, (int id), { flagtableWeb.stop(id); });
 EM_JS(void, ft_voice_release, (int id), { flagtableWeb.release(id); });
 EM_JS(double, ft_audio_time, (),
       { return flagtableWeb.audio ? flagtableWeb.audio.currentTime : 0; });
+// clang-format on
 
 class WebVoice : public AudioVoice {
   public:

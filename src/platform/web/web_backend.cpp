@@ -21,8 +21,10 @@ constexpr int kVibrateMs = 300;
 // The page's listeners reach the one backend through these.
 WebBackend* current = nullptr;
 
+// JavaScript, which clang-format would take for C++.
+// clang-format off
 EM_JS(void, ft_listen, (), { flagtableWeb.listen(document.getElementById('canvas')); });
-EM_JS(int, ft_movie_active, (), { return flagtableWeb.movie != = null; });
+EM_JS(int, ft_movie_active, (), { return flagtableWeb.movie !== null; });
 EM_JS(void, ft_play_movie,
       (const char* path, const char* background, const char* fit, int cancellable), {
           flagtableWeb.playMovie(UTF8ToString(path), UTF8ToString(background), UTF8ToString(fit),
@@ -39,6 +41,7 @@ EM_JS(void, ft_vibrate, (int ms), {
 EM_JS(void, ft_open_url, (const char* url),
       { window.open(UTF8ToString(url), '_blank', 'noopener'); });
 EM_JS(void, ft_keep_on, (int on), { flagtableWeb.setKeepOn(!!on); });
+// clang-format on
 
 const char* objectFit(MovieScaling scaling) {
     switch (scaling) {

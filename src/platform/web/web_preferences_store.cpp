@@ -10,12 +10,14 @@ namespace {
 
 // Storage can be switched off or full; every call says so instead of throwing.
 
+// JavaScript, which clang-format would take for C++.
+// clang-format off
 // The stored text (malloc'ed, its length in *size); null when there is none,
 // with *failed set when reading threw.
 EM_JS(char*, ft_storage_get, (const char* key, int* size, int* failed), {
     try {
         const text = localStorage.getItem(UTF8ToString(key));
-        if (text == = null) return 0;
+        if (text === null) return 0;
         const bytes = lengthBytesUTF8(text);
         const out = _malloc(bytes + 1);
         stringToUTF8(text, out, bytes + 1);
@@ -40,7 +42,7 @@ EM_JS(char*, ft_storage_set, (const char* key, const char* text, int size), {
 EM_JS(int, ft_storage_move, (const char* from, const char* to), {
     try {
         const text = localStorage.getItem(UTF8ToString(from));
-        if (text == = null) return 0;
+        if (text === null) return 0;
         localStorage.setItem(UTF8ToString(to), text);
         localStorage.removeItem(UTF8ToString(from));
         return 1;
@@ -48,6 +50,7 @@ EM_JS(int, ft_storage_move, (const char* from, const char* to), {
         return 0;
     }
 });
+// clang-format on
 
 struct FreeDeleter {
     void operator()(char* p) const { std::free(p); }
