@@ -42,13 +42,16 @@ configure_and_build() {
 }
 
 # The same code for WebAssembly: the runtime, the headless backend, the app and the unit tests,
-# as node programs. emcmake is not used: its test emulator flag makes node 20 exit.
+# as node programs, and the browser site; a second argument builds that target alone.
+# emcmake is not used: its test emulator flag makes node 20 exit.
 configure_and_build_web() {
     local build_dir="$1"
+    local target=()
+    [ $# -gt 1 ] && target=(--target "$2")
     NODE_PATH=/usr/share/nodejs cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake \
         -DCMAKE_CROSSCOMPILING_EMULATOR="$PWD/tools/web/node-run" >/dev/null
-    NODE_PATH=/usr/share/nodejs cmake --build "$build_dir" -j"$(nproc)"
+    NODE_PATH=/usr/share/nodejs cmake --build "$build_dir" -j"$(nproc)" "${target[@]}"
 }
 
 # The site in Debian's chromium, driven by npm's playwright-core (no browser download).
