@@ -29,8 +29,11 @@ FLAGTABLE_BUILD_PACKAGES=(cmake g++ make pkg-config libgtest-dev libgmock-dev li
     libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
     xvfb xauth)
 
-# What ./test needs besides: the WebAssembly toolchain and node to run its output.
-FLAGTABLE_TEST_PACKAGES=("${FLAGTABLE_BUILD_PACKAGES[@]}" emscripten nodejs)
+# The browser build: the WebAssembly toolchain, node to run its output and serve the site.
+FLAGTABLE_WEB_PACKAGES=(emscripten nodejs python3)
+
+# What ./test needs besides: the web build and the browser its end-to-end test drives.
+FLAGTABLE_TEST_PACKAGES=("${FLAGTABLE_BUILD_PACKAGES[@]}" "${FLAGTABLE_WEB_PACKAGES[@]}" chromium)
 
 configure_and_build() {
     local build_dir="$1"
@@ -39,11 +42,23 @@ configure_and_build() {
 }
 
 # The same code for WebAssembly: the runtime, the headless backend, the app and the unit tests,
-# as node programs. emcmake is not used: its test emulator flag makes node 20 exit.
+# as node programs, and the browser site; a second argument builds that target alone.
+# emcmake is not used: its test emulator flag makes node 20 exit.
 configure_and_build_web() {
     local build_dir="$1"
+    local target=()
+    [ $# -gt 1 ] && target=(--target "$2")
     NODE_PATH=/usr/share/nodejs cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake \
         -DCMAKE_CROSSCOMPILING_EMULATOR="$PWD/tools/web/node-run" >/dev/null
-    NODE_PATH=/usr/share/nodejs cmake --build "$build_dir" -j"$(nproc)"
+    NODE_PATH=/usr/share/nodejs cmake --build "$build_dir" -j"$(nproc)" "${target[@]}"
+}
+
+# The site in Debian's chromium, driven by npm's playwright-core (no browser download).
+run_web_e2e() {
+    local build_dir="$1"
+    if [ ! -d tests/web/e2e/node_modules/playwright-core ]; then
+        (cd tests/web/e2e && npm ci --no-audit --no-fund --silent)
+    fi
+    node tests/web/e2e/e2e.mjs "$build_dir/site" "$build_dir"
 }

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <GLES3/gl3.h>
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/draw_list.h"
+
+namespace flagtable {
+
+class GlyphAtlas;
+
+// Draws the runtime's draw list with WebGL2 in the runtime's own pixel space
+// (y up from the bottom-left, which is GL's). Colours are premultiplied:
+// pictures are premultiplied when uploaded, and opaque items draw without
+// blending. Quads, glyphs and particles go out in batches; each mesh and each
+// picture is uploaded once and kept while frames use it.
+class GlPainter {
+  public:
+    GlPainter();
+    ~GlPainter();
+    GlPainter(const GlPainter&) = delete;
+    GlPainter& operator=(const GlPainter&) = delete;
+
+    void draw(const DrawList& list);
+
+  private:
+    enum class Fill { Colour = 0, Picture = 1, Coverage = 2 };
+    struct Vertex {
+        float x, y, u, v;
+        std::uint8_t r, g, b, a;
+    };
+    struct Texture {
+        GLuint id = 0;  // 0: the picture could not be read
+        bool opaque = false;
+        std::uint64_t lastUsed = 0;
+    };
+    struct MeshBuffers {
+        GLuint vao = 0, vertices = 0, indices = 0;
+        GLsizei count = 0;
+        std::uint64_t lastUsed = 0;
+    };
+    struct Batch {
+        Fill fill = Fill::Colour;
+        GLuint texture = 0;
+        bool blend = true;
+        ScreenRect clip;
+        friend bool operator==(const Batch&, const Batch&) = default;
+    };
+
+    const Texture& texture(const Sprite& sprite);
+    const MeshBuffers& meshBuffers(const Mesh2D& mesh);
+    void refreshAtlas(GlyphAtlas& atlas);
+    void use(const Batch& batch);
+    void flush();
+    void setTransform(const Affine2D& m);
+    void addQuad(const Affine2D& m, Vec2 min, Vec2 max, Vec2 uvMin, Vec2 uvMax, Color color);
+    void drawQuad(const DrawItem& item);
+    void drawMesh(const DrawItem& item);
+    void drawText(const DrawItem& item);
+    void drawParticles(const DrawItem& item);
+    void releaseUnused();
+
+    GLuint program_ = 0;
+    GLint screenUniform_ = -1, row0Uniform_ = -1, row1Uniform_ = -1, fillUniform_ = -1;
+    GLuint quadVao_ = 0, quadVertices_ = 0, quadIndices_ = 0;
+    std::vector<Vertex> vertices_;  // the batch being gathered
+    Batch batch_;
+    bool batchSet_ = false;
+    ScreenSize screen_;
+    std::unordered_map<std::uint64_t, Texture> textures_;    // by sprite id
+    std::unordered_map<std::uint64_t, MeshBuffers> meshes_;  // by mesh id
+    GLuint atlas_ = 0;
+    int atlasSide_ = 0;
+    std::vector<std::uint8_t> upload_;
+    std::uint64_t drawn_ = 0;
+};
+
+}  // namespace flagtable

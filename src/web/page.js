@@ -1,0 +1,47 @@
+// The page around the game: the canvas kept at the page's size in device pixels, and the
+// start cover whose tap unlocks sound and only then starts the game.
+(() => {
+    'use strict';
+    const canvas = document.getElementById('canvas');
+
+    function fitCanvas() {
+        const ratio = window.devicePixelRatio || 1;
+        canvas.width = Math.max(1, Math.round(canvas.clientWidth * ratio));
+        canvas.height = Math.max(1, Math.round(canvas.clientHeight * ratio));
+    }
+    fitCanvas();
+    new ResizeObserver(fitCanvas).observe(canvas);
+    window.addEventListener('resize', fitCanvas);
+
+    let ready = false;
+    let audio = null;
+    let tapped = false;
+
+    function startWhenBoth() {
+        if (!ready || !tapped) return;
+        flagtableWeb.audio = audio;
+        window.Module.callMain([]);
+    }
+
+    window.Module = {
+        canvas,
+        onRuntimeInitialized() {
+            ready = true;
+            document.body.dataset.ready = '1';
+            startWhenBoth();
+        },
+    };
+
+    document.getElementById('start-button').addEventListener('click', () => {
+        if (tapped) return;
+        tapped = true;
+        // Made and resumed inside the tap: browsers let sound start only from a gesture.
+        const AudioContextClass = window.AudioContext || window.webkitAudioContext;
+        if (AudioContextClass) {
+            audio = new AudioContextClass();
+            audio.resume();
+        }
+        document.getElementById('start').hidden = true;
+        startWhenBoth();
+    });
+})();
