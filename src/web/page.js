@@ -20,7 +20,8 @@
     function startWhenBoth() {
         if (!ready || !tapped) return;
         flagtableWeb.audio = audio;
-        window.Module.callMain([]);
+        // The address's options reach main as its one argument (src/platform/web/page_query.h).
+        window.Module.callMain([location.search]);
     }
 
     window.Module = {

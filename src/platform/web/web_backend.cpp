@@ -141,7 +141,7 @@ std::optional<ImageInfo> WebBackend::probeImage(const std::string& file) {
 }
 
 bool WebBackend::wantsDrawList() const {
-    return painter_ && !ft_movie_active();
+    return presenting_ && painter_ && !ft_movie_active();
 }
 
 void WebBackend::render(const DrawList& list) {
@@ -149,7 +149,7 @@ void WebBackend::render(const DrawList& list) {
     // The scene comes back in full when the movie ends.
     if (movieWasActive_ && !movie) forceRedraw_ = true;
     movieWasActive_ = movie;
-    if (!painter_ || movie) return;
+    if (!presenting_ || !painter_ || movie) return;
     if (!forceRedraw_ && list.signature == lastSignature_) return;
     painter_->draw(list);
     lastSignature_ = list.signature;

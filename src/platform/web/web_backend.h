@@ -26,6 +26,9 @@ class WebBackend : public Backend, public DeviceServices {
     // From the page's listeners: kind 0 down, 1 move, 2 up; CSS pixels on the canvas.
     void pointerEvent(int kind, int id, double cssX, double cssY);
     void setVisible(bool visible);
+    // Off while several frames run in one animation frame: only the last is worth drawing,
+    // so no draw list is asked for until it is on again.
+    void setPresenting(bool presenting) { presenting_ = presenting; }
 
     // Backend.
     double nextFrameTime() override { return frameSeconds_; }
@@ -66,6 +69,7 @@ class WebBackend : public Backend, public DeviceServices {
     ScreenSize screen_;
     double frameSeconds_ = FrameTimer::kFirstFrameSeconds;
     bool visible_ = true;
+    bool presenting_ = true;
     bool forceRedraw_ = true;
     bool movieWasActive_ = false;
     std::uint64_t lastSignature_ = 0;
