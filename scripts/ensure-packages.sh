@@ -55,10 +55,13 @@ configure_and_build_web() {
 }
 
 # The site in Debian's chromium, driven by npm's playwright-core (no browser download).
+# Usage: run_web_e2e WEB_BUILD_DIR NATIVE_FLAGTABLE
 run_web_e2e() {
     local build_dir="$1"
     if [ ! -d tests/web/e2e/node_modules/playwright-core ]; then
         (cd tests/web/e2e && npm ci --no-audit --no-fund --silent)
     fi
     node tests/web/e2e/e2e.mjs "$build_dir/site" "$build_dir"
+    # Scripted games at phone and tablet sizes; their logs are checked against the native runner.
+    node tests/web/e2e/game.mjs "$build_dir/site" "$build_dir" "$2"
 }

@@ -51,7 +51,7 @@ EM_JS(void, ft_hook_frame, (double time, int frames, double workMs), {
     if (!hook.firstFrameAt) hook.firstFrameAt = performance.now();
     hook.time = time;
     hook.frames += frames;
-    hook.workMs.push(workMs);
+    hook.workMs.push({ t: time, ms: workMs, at: performance.now() });
     if (hook.workMs.length > 600) hook.workMs.shift();
 });
 // clang-format on
