@@ -26,7 +26,7 @@ const fps = 30;
 const seconds = 340;
 const sets = ['showInfo=0', 'useCountry=1', 'useCapital=0', 'useEurope=1'];
 const seed = 7;
-const zoom = [315.2, 317];
+const zoom = [315, 317];
 const answer = [336, 339];
 
 function globeScript(width, height) {
@@ -89,10 +89,17 @@ async function globeRound(page, view, measured) {
     const height = view.viewport.height * view.deviceScaleFactor;
     const script = globeScript(width, height);
     // The measured run comes to the reveal fast and plays it at the normal pace.
-    const address = query({ seed, fps, set: sets, script, fast: measured ? 313 : 1000 });
+    const address = query({ seed, fps, set: sets, script, fast: measured ? 312 : 1000 });
     const started = await startWithTap(page, address);
     // The intro movie ends by itself (4 s); no real tap may reach the scripted game.
     await page.waitForSelector('video', { state: 'detached', timeout: 15000 });
+    if (measured) {
+        // Stage 2 at the normal pace: the camera zoom.
+        await untilTime(page, zoom[0] + 0.5, 30000);
+        await page.screenshot({ path: path.join(out, `e2e-${view.name}-zoom.png`) });
+        await untilTime(page, zoom[1] + 0.1, 30000);
+        figures.push(`stage 2 (camera zoom), ${view.name}: ` + await frameFigures(page, zoom));
+    }
     await page.waitForFunction(() => flagtableWeb.test.lines.some((l) => l.endsWith(' log Flag Holder')),
         null, { timeout: 60000, polling: 100 });
     if (measured) {
@@ -105,13 +112,6 @@ async function globeRound(page, view, measured) {
     check(stage1 >= 0 && /^305\.000 log \S/.test(log[stage1 + 2]),
         `${view.name}: stage 1 logs the drawn country (${log[stage1 + 2]})`);
     const country = log[stage1 + 2].slice('305.000 log '.length);
-    if (measured) {
-        // Stage 2 at the normal pace: the camera zoom.
-        await untilTime(page, 316, 30000);
-        await page.screenshot({ path: path.join(out, `e2e-${view.name}-zoom.png`) });
-        await untilTime(page, zoom[1], 30000);
-        figures.push(`stage 2 (camera zoom), ${view.name}: ` + await frameFigures(page, zoom));
-    }
     await untilTime(page, answer[0] + 1, 60000);
     const dump = await hook(page, () => flagtableWeb.test.dump());
     const shown = dump.find((l) => l.startsWith('Canvas/Answer '));
