@@ -61,4 +61,5 @@ run_web_e2e() {
         (cd tests/web/e2e && npm ci --no-audit --no-fund --silent)
     fi
     node tests/web/e2e/e2e.mjs "$build_dir/site" "$build_dir"
+    node tests/web/e2e/offline.mjs "$build_dir/site" "$build_dir"
 }
