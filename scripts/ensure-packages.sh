@@ -64,4 +64,5 @@ run_web_e2e() {
     node tests/web/e2e/e2e.mjs "$build_dir/site" "$build_dir"
     # Scripted games at phone and tablet sizes; their logs are checked against the native runner.
     node tests/web/e2e/game.mjs "$build_dir/site" "$build_dir" "$2"
+    node tests/web/e2e/offline.mjs "$build_dir/site" "$build_dir"
 }

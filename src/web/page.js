@@ -1,5 +1,6 @@
-// The page around the game: the canvas kept at the page's size in device pixels, and the
-// start cover whose tap unlocks sound and only then starts the game.
+// The page around the game: the canvas kept at the page's size in device pixels, the
+// start cover whose tap unlocks sound and only then starts the game, and the service worker
+// that keeps the site for offline play.
 (() => {
     'use strict';
     const canvas = document.getElementById('canvas');
@@ -43,6 +44,32 @@
             audio.resume();
         }
         document.getElementById('start').hidden = true;
+        // Without it the browser may evict the offline files when storage runs short.
+        if (navigator.storage && navigator.storage.persist) {
+            navigator.storage.persisted().then((kept) => kept || navigator.storage.persist());
+        }
         startWhenBoth();
+    });
+
+    // On the first visit the game loads once the service worker has filled its cache, and
+    // then from it, so that its files cross the network once; later visits load at once.
+    function cacheFilled() {
+        if (!('serviceWorker' in navigator)) return Promise.resolve();
+        return navigator.serviceWorker.register('sw.js').then((registration) => {
+            const worker = registration.installing;
+            if (navigator.serviceWorker.controller || registration.active || !worker) return undefined;
+            return new Promise((resolve) => {
+                navigator.serviceWorker.addEventListener('controllerchange', resolve, { once: true });
+                worker.addEventListener('statechange', () => {
+                    if (worker.state === 'redundant') resolve();
+                });
+            });
+        }).catch(() => undefined);
+    }
+
+    cacheFilled().then(() => {
+        const script = document.createElement('script');
+        script.src = 'flagtable.js';
+        document.body.appendChild(script);
     });
 })();

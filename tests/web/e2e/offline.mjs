@@ -1,0 +1,192 @@
+// The site offline in Debian's chromium: the first visit fills the service worker's cache; with
+// the network off a reload boots the game and draws the menu; the manifest parses with the
+// home-screen fields; a changed build installs into a new cache and, at the next launch,
+// deletes the old one. Prints the bytes of the first visit and the times to the menu.
+// Usage: node offline.mjs SITE_DIR OUTPUT_DIR
+import { chromium } from 'playwright-core';
+import { execFileSync } from 'node:child_process';
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+
+const [site, out] = process.argv.slice(2).map((p) => path.resolve(p));
+const precached = ['index.html', 'page.js', 'flagtable.js', 'flagtable.wasm', 'flagtable.data',
+    'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
+const types = {
+    '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+    '.data': 'application/octet-stream', '.webmanifest': 'application/manifest+json', '.png': 'image/png',
+};
+
+// Serves `root`, which the update step swaps for a changed copy; logs every response's size.
+let root = site;
+const served = [];
+const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    const file = path.join(root, name === '/' ? 'index.html' : name);
+    if (!file.startsWith(root) || !fs.existsSync(file)) {
+        served.push({ name, bytes: 0 });
+        res.writeHead(404).end();
+        return;
+    }
+    const bytes = fs.statSync(file).size;
+    served.push({ name, bytes });
+    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+        'Content-Length': bytes });
+    fs.createReadStream(file).pipe(res);
+});
+await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const url = `http://127.0.0.1:${server.address().port}/`;
+
+const executablePath = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+const browser = await chromium.launch({
+    executablePath,
+    args: ['--enable-unsafe-swiftshader', '--autoplay-policy=user-gesture-required'],
+});
+const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+let page = await context.newPage();
+const problems = [];
+const watch = (p) => {
+    p.on('pageerror', (e) => problems.push(String(e)));
+    if (process.env.E2E_CONSOLE) p.on('console', (m) => console.log('page: ' + m.text()));
+};
+watch(page);
+
+const fail = (message) => { throw new Error(message); };
+const check = (ok, message) => { if (!ok) fail(message); console.log('ok   ' + message); };
+const cacheName = (dir) => /const CACHE = '([^']+)'/.exec(fs.readFileSync(path.join(dir, 'sw.js'), 'utf8'))[1];
+const cacheNames = () => page.evaluate(() => caches.keys());
+const ms = (since) => `${Date.now() - since} ms`;
+
+// Distinct colours in a screenshot of the page, counted by the page itself.
+async function colours() {
+    const png = (await page.screenshot()).toString('base64');
+    return page.evaluate(async (data) => {
+        const image = new Image();
+        image.src = 'data:image/png;base64,' + data;
+        await image.decode();
+        const c = document.createElement('canvas');
+        c.width = image.width;
+        c.height = image.height;
+        const g = c.getContext('2d');
+        g.drawImage(image, 0, 0);
+        const pixels = new Uint32Array(g.getImageData(0, 0, c.width, c.height).data.buffer);
+        return new Set(pixels).size;
+    }, png);
+}
+
+// From the loaded page: start tap, intro movie ended by a tap, menu drawn. Returns the time
+// from the start tap to the first screenshot that shows the menu.
+async function startToMenu(screenshot) {
+    await page.waitForSelector('body[data-ready]', { timeout: 30000 });
+    const tapped = Date.now();
+    await page.click('#start-button');
+    await page.waitForSelector('body[data-booted]', { timeout: 10000 });
+    await page.waitForSelector('video', { timeout: 10000 });
+    await page.mouse.click(640, 360);
+    await page.waitForSelector('video', { state: 'detached', timeout: 5000 });
+    let count = 0;
+    const deadline = Date.now() + 10000;
+    while (count < 50 && Date.now() < deadline) count = await colours();
+    const took = Date.now() - tapped;
+    if (screenshot) await page.screenshot({ path: path.join(out, screenshot) });
+    check(count >= 50, `the menu is drawn (${count} colours${screenshot ? ', ' + screenshot : ''})`);
+    return took;
+}
+
+// Each precached file in the named cache, with the size of the file served.
+async function checkCache(name, dir) {
+    const sizes = await page.evaluate(async ([cacheName, files]) => {
+        const cache = await caches.open(cacheName);
+        return Promise.all(files.map(async (file) => {
+            const response = await cache.match(file);
+            return response ? (await response.arrayBuffer()).byteLength : -1;
+        }));
+    }, [name, precached]);
+    const wrong = precached.filter((file, i) => sizes[i] !== fs.statSync(path.join(dir, file)).size);
+    check(wrong.length === 0, `${name} holds all ${precached.length} files whole ${wrong.join(' ')}`);
+}
+
+// First visit, online: the game loads once the worker is active and its cache filled.
+const firstHash = cacheName(site);
+let started = Date.now();
+await page.goto(url);
+await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 30000 });
+await page.waitForSelector('body[data-ready]', { timeout: 30000 });
+const firstReady = ms(started);
+check((await page.evaluate(() => navigator.serviceWorker.ready.then((r) => r.active.state))) === 'activated',
+    'the service worker is active and controls the page');
+check(JSON.stringify(await cacheNames()) === JSON.stringify([firstHash]), `one cache, ${firstHash}`);
+await checkCache(firstHash, site);
+const firstMenu = await startToMenu(null);
+const firstVisit = served.slice();
+const installBytes = firstVisit.reduce((sum, r) => sum + r.bytes, 0);
+const sizeBytes = precached.reduce((sum, f) => sum + fs.statSync(path.join(site, f)).size, 0);
+check(installBytes < sizeBytes * 1.05,
+    `the first visit fetched ${installBytes} B for a site of ${sizeBytes} B: the game crossed the network once`);
+
+// The manifest, as the browser reads it.
+const cdp = await context.newCDPSession(page);
+const manifest = await cdp.send('Page.getAppManifest');
+check(manifest.url === url + 'manifest.webmanifest' && manifest.errors.length === 0,
+    `the page links the manifest and it parses (${manifest.errors.map((e) => e.message).join('; ')})`);
+const fields = JSON.parse(manifest.data);
+check(fields.name === 'Flag Table' && fields.short_name && fields.display === 'standalone'
+    && fields.orientation === 'any' && fields.theme_color === '#0f1f38' && fields.background_color === '#0f1f38',
+    'the manifest names Flag Table, standalone, any orientation, the menu colours');
+for (const size of [192, 512]) {
+    const icon = fields.icons.find((i) => i.sizes === `${size}x${size}` && i.type === 'image/png');
+    const png = icon && Buffer.from(await (await fetch(url + icon.src)).arrayBuffer());
+    check(png && png.readUInt32BE(16) === size && png.readUInt32BE(20) === size, `a ${size} px PNG icon`);
+}
+
+// Offline: the reload and the whole game come from the cache.
+await context.setOffline(true);
+const before = served.length;
+started = Date.now();
+await page.reload();
+await page.waitForSelector('body[data-ready]', { timeout: 30000 });
+const offlineReady = ms(started);
+const offlineMenu = await startToMenu('e2e-offline.png');
+const reached = served.slice(before).map((r) => r.name);
+check(reached.length === 0, `the offline reload reached no server ${reached.join(' ')}`);
+check(await page.evaluate(() => navigator.onLine === false), 'the browser was offline');
+await context.setOffline(false);
+
+// A changed build: a copy of the site whose worker carries another hash.
+const changed = path.join(out, 'e2e-site-changed');
+fs.rmSync(changed, { recursive: true, force: true });
+fs.cpSync(site, changed, { recursive: true });
+const secondHash = 'flagtable-' + crypto.createHash('sha256').update(firstHash).digest('hex').slice(0, 16);
+const worker = path.join(changed, 'sw.js');
+fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(firstHash, secondHash));
+root = changed;
+await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+await page.waitForFunction(() => navigator.serviceWorker.getRegistration()
+    .then((r) => r.waiting !== null), null, { timeout: 30000, polling: 100 });
+check(JSON.stringify((await cacheNames()).sort()) === JSON.stringify([firstHash, secondHash].sort()),
+    'the changed build waits in a new cache while the running game keeps the old one');
+
+// The next launch, offline: every page of the old build is gone, the new cache serves it all.
+await page.close();
+await context.setOffline(true);
+const launched = served.length;
+page = await context.newPage();
+watch(page);
+await page.goto(url);
+await page.waitForFunction((name) => caches.keys().then((k) => k.length === 1 && k[0] === name),
+    secondHash, { timeout: 30000, polling: 100 });
+check(true, `the next launch uses ${secondHash} and deleted ${firstHash}`);
+await page.waitForSelector('body[data-ready]', { timeout: 30000 });
+await checkCache(secondHash, changed);
+check(served.length === launched, 'the next launch reached no server');
+check(problems.length === 0, 'no page errors ' + problems.join('; '));
+
+console.log(`first visit: ${installBytes} B in ${firstVisit.length} responses`);
+for (const r of firstVisit) console.log(`  ${r.name} ${r.bytes}`);
+console.log(`first visit: navigation to runtime ready ${firstReady}, start tap to menu ${firstMenu} ms`);
+console.log(`offline: navigation to runtime ready ${offlineReady}, start tap to menu ${offlineMenu} ms`);
+
+await browser.close();
+server.close();
+fs.rmSync(changed, { recursive: true, force: true });
