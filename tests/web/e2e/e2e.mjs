@@ -5,26 +5,12 @@
 import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
+import { colours, serveSite } from './site_server.mjs';
 
 const [site, out] = process.argv.slice(2).map((p) => path.resolve(p));
-const types = {
-    '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-    '.data': 'application/octet-stream',
-};
-const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    const file = path.join(site, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(site) || !fs.existsSync(file)) {
-        res.writeHead(404).end();
-        return;
-    }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(res);
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const url = `http://127.0.0.1:${server.address().port}/`;
+const server = await serveSite(site);
+const url = server.url;
 
 const executablePath = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
 const browser = await chromium.launch({
@@ -41,22 +27,6 @@ const stored = () => page.evaluate((k) => localStorage.getItem(k), key);
 const fail = (message) => { throw new Error(message); };
 const check = (ok, message) => { if (!ok) fail(message); console.log('ok   ' + message); };
 
-// Distinct colours in a screenshot of the page, counted by the page itself.
-async function colours() {
-    const png = (await page.screenshot()).toString('base64');
-    return page.evaluate(async (data) => {
-        const image = new Image();
-        image.src = 'data:image/png;base64,' + data;
-        await image.decode();
-        const c = document.createElement('canvas');
-        c.width = image.width;
-        c.height = image.height;
-        const g = c.getContext('2d');
-        g.drawImage(image, 0, 0);
-        const pixels = new Uint32Array(g.getImageData(0, 0, c.width, c.height).data.buffer);
-        return new Set(pixels).size;
-    }, png);
-}
 
 // An integer setting as stored; undefined when it is not.
 async function storedInt(name) {
@@ -109,7 +79,7 @@ async function startAndSkipMovie(screenshot) {
     let count = 0;
     for (let i = 0; i < 40 && count < 50; ++i) {
         await page.waitForTimeout(250);
-        count = await colours();
+        count = await colours(page);
     }
     await page.screenshot({ path: path.join(out, screenshot) });
     check(count >= 50, `the menu is drawn (${count} colours, ${screenshot})`);

@@ -7,36 +7,16 @@ import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
+import { colours, serveSite } from './site_server.mjs';
 
 const [site, out] = process.argv.slice(2).map((p) => path.resolve(p));
 const precached = ['index.html', 'page.js', 'flagtable.js', 'flagtable.wasm', 'flagtable.data',
     'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
-const types = {
-    '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-    '.data': 'application/octet-stream', '.webmanifest': 'application/manifest+json', '.png': 'image/png',
-};
 
-// Serves `root`, which the update step swaps for a changed copy; logs every response's size.
-let root = site;
-const served = [];
-const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    const file = path.join(root, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(root) || !fs.existsSync(file)) {
-        served.push({ name, bytes: 0 });
-        res.writeHead(404).end();
-        return;
-    }
-    const bytes = fs.statSync(file).size;
-    served.push({ name, bytes });
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-        'Content-Length': bytes });
-    fs.createReadStream(file).pipe(res);
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const url = `http://127.0.0.1:${server.address().port}/`;
+const server = await serveSite(site);
+const served = server.responses;
+const url = server.url;
 
 const executablePath = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
 const browser = await chromium.launch({
@@ -58,22 +38,6 @@ const cacheName = (dir) => /const CACHE = '([^']+)'/.exec(fs.readFileSync(path.j
 const cacheNames = () => page.evaluate(() => caches.keys());
 const ms = (since) => `${Date.now() - since} ms`;
 
-// Distinct colours in a screenshot of the page, counted by the page itself.
-async function colours() {
-    const png = (await page.screenshot()).toString('base64');
-    return page.evaluate(async (data) => {
-        const image = new Image();
-        image.src = 'data:image/png;base64,' + data;
-        await image.decode();
-        const c = document.createElement('canvas');
-        c.width = image.width;
-        c.height = image.height;
-        const g = c.getContext('2d');
-        g.drawImage(image, 0, 0);
-        const pixels = new Uint32Array(g.getImageData(0, 0, c.width, c.height).data.buffer);
-        return new Set(pixels).size;
-    }, png);
-}
 
 // From the loaded page: start tap, intro movie ended by a tap, menu drawn. Returns the time
 // from the start tap to the first screenshot that shows the menu.
@@ -87,7 +51,7 @@ async function startToMenu(screenshot) {
     await page.waitForSelector('video', { state: 'detached', timeout: 5000 });
     let count = 0;
     const deadline = Date.now() + 10000;
-    while (count < 50 && Date.now() < deadline) count = await colours();
+    while (count < 50 && Date.now() < deadline) count = await colours(page);
     const took = Date.now() - tapped;
     if (screenshot) await page.screenshot({ path: path.join(out, screenshot) });
     check(count >= 50, `the menu is drawn (${count} colours${screenshot ? ', ' + screenshot : ''})`);
@@ -160,7 +124,7 @@ fs.cpSync(site, changed, { recursive: true });
 const secondHash = 'flagtable-' + crypto.createHash('sha256').update(firstHash).digest('hex').slice(0, 16);
 const worker = path.join(changed, 'sw.js');
 fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(firstHash, secondHash));
-root = changed;
+server.root = changed;
 await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
 await page.waitForFunction(() => navigator.serviceWorker.getRegistration()
     .then((r) => r.waiting !== null), null, { timeout: 30000, polling: 100 });
