@@ -112,7 +112,10 @@ await page.reload();
 await page.waitForSelector('body[data-ready]', { timeout: 30000 });
 const offlineReady = ms(started);
 const offlineMenu = await startToMenu('e2e-offline.png');
-const reached = served.slice(before).map((r) => r.name);
+// Offline emulation covers pages, not the browser's own update check of the worker script,
+// which may run at any navigation: every other request must have been answered by the cache.
+const pageRequests = (since) => served.slice(since).map((r) => r.name).filter((n) => n !== '/sw.js');
+const reached = pageRequests(before);
 check(reached.length === 0, `the offline reload reached no server ${reached.join(' ')}`);
 check(await page.evaluate(() => navigator.onLine === false), 'the browser was offline');
 await context.setOffline(false);
@@ -131,9 +134,21 @@ await page.waitForFunction(() => navigator.serviceWorker.getRegistration()
 check(JSON.stringify((await cacheNames()).sort()) === JSON.stringify([firstHash, secondHash].sort()),
     'the changed build waits in a new cache while the running game keeps the old one');
 
+// Until the server has had nothing to send for half a second: a slow machine may still be
+// answering the update's fetches, which belong to the visit before.
+async function quiet() {
+    const deadline = Date.now() + 30000;
+    for (let seen = -1; seen !== served.length;) {
+        if (Date.now() > deadline) fail('the server never fell quiet');
+        seen = served.length;
+        await new Promise((resolve) => setTimeout(resolve, 500));
+    }
+}
+
 // The next launch, offline: every page of the old build is gone, the new cache serves it all.
 await page.close();
 await context.setOffline(true);
+await quiet();
 const launched = served.length;
 page = await context.newPage();
 watch(page);
@@ -143,7 +158,8 @@ await page.waitForFunction((name) => caches.keys().then((k) => k.length === 1 &&
 check(true, `the next launch uses ${secondHash} and deleted ${firstHash}`);
 await page.waitForSelector('body[data-ready]', { timeout: 30000 });
 await checkCache(secondHash, changed);
-check(served.length === launched, 'the next launch reached no server');
+const reachedLater = pageRequests(launched);
+check(reachedLater.length === 0, `the next launch reached no server ${reachedLater.join(' ')}`);
 check(problems.length === 0, 'no page errors ' + problems.join('; '));
 
 console.log(`first visit: ${installBytes} B in ${firstVisit.length} responses`);
