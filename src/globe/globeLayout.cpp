@@ -141,7 +141,7 @@ void globeLayout::fitCapital() {
     if (!label) return;
     const ScreenSize screen = runtime().screen();
     const float shorter = static_cast<float>(screen.shorterSide());
-    const float ppu = static_cast<float>(screen.height) / (2 * camera->orthographicSize);
+    const float ppu = camera->pixelsPerUnit(screen);
     const float scale = kMarkerShare * shorter / (marker->rect().sizeDelta.x * ppu);
     marker->setLocalScale({scale, scale});
     const float pixel = 1 / (scale * ppu);  // marker units per screen pixel
@@ -149,10 +149,8 @@ void globeLayout::fitCapital() {
     // The name goes to the side of the marker with more room in the map
     // window, or under (or over) it where neither side has room for a long
     // word, and stays inside the window.
-    const Vec3 eye = camera->gameObject().worldPosition();
     const Vec3 at = marker->worldPosition();
-    const Vec2 onScreen{(at.x - eye.x) * ppu + static_cast<float>(screen.width) / 2,
-                        (at.y - eye.y) * ppu + static_cast<float>(screen.height) / 2};
+    const Vec2 onScreen = camera->worldToScreen({at.x, at.y});
     const Vec2 windowMin{controller->mapWindowMin.x * static_cast<float>(screen.width),
                          controller->mapWindowMin.y * static_cast<float>(screen.height)};
     const Vec2 windowMax{controller->mapWindowMax.x * static_cast<float>(screen.width),

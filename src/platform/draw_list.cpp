@@ -19,18 +19,6 @@ float spread(int i) {
 
 }  // namespace
 
-ScreenRect boundsOnScreen(const Affine2D& toScreen, Vec2 min, Vec2 max) {
-    float left = INFINITY, right = -INFINITY, bottom = INFINITY, top = -INFINITY;
-    for (const Vec2 corner : {min, Vec2{max.x, min.y}, max, Vec2{min.x, max.y}}) {
-        const Vec2 p = toScreen.apply(corner);
-        left = std::min(left, p.x);
-        right = std::max(right, p.x);
-        bottom = std::min(bottom, p.y);
-        top = std::max(top, p.y);
-    }
-    return {left, bottom, right - left, top - bottom};
-}
-
 void forEachParticle(const ParticleBurst& burst,
                      const std::function<void(Vec2 centre, float half, Color color)>& quad) {
     const float t =

@@ -25,18 +25,6 @@ struct Mesh2D;
 struct Sprite;
 struct TextLayout;
 
-// Pixels from the bottom-left of the screen.
-struct ScreenRect {
-    float x = 0, y = 0, w = 0, h = 0;
-    bool intersects(const ScreenRect& other) const {
-        return x < other.x + other.w && other.x < x + w && y < other.y + other.h && other.y < y + h;
-    }
-    friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
-};
-
-// The axis-aligned screen bounds of a local rectangle under a map.
-ScreenRect boundsOnScreen(const Affine2D& toScreen, Vec2 min, Vec2 max);
-
 // A burst of particles as it stands in this frame.
 struct ParticleBurst {
     int count = 0;

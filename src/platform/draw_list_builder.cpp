@@ -107,7 +107,7 @@ void DrawListBuilder::walk(const Runtime& runtime, ScreenSize screen) {
     world.layer = kWorldLayer;
     if (worldVisible_) {
         const Vec3 eye = camera->gameObject().worldPosition();
-        const float ppu = static_cast<float>(screen.height) / (2 * camera->orthographicSize);
+        const float ppu = camera->pixelsPerUnit(screen);
         world.rootToScreen = Affine2D::translation({screen.width * 0.5f - eye.x * ppu,
                                                     screen.height * 0.5f - eye.y * ppu}) *
                              Affine2D::rotationScale(0, {ppu, ppu});
@@ -161,7 +161,8 @@ void DrawListBuilder::addItems(const GameObject& object, const Carried& carried)
     const float alpha = carried.alpha;
     for (const auto& component : object.components()) {
         if (component->destroyed() || !component->enabled()) continue;
-        switch (role(*component)) {
+        const Role r = role(*component);
+        switch (r) {
             case Role::Image: {
                 const auto* image = static_cast<const Image*>(component.get());
                 const Color c = image->color.withAlpha(image->color.a * alpha);
@@ -184,8 +185,7 @@ void DrawListBuilder::addItems(const GameObject& object, const Carried& carried)
                 const auto* label = static_cast<const TextLabel*>(component.get());
                 const Color c = label->color.withAlpha(label->color.a * alpha);
                 if (c.a <= 0 || label->text.empty()) break;
-                addText(itemOf(object, carried), carried.frame, *label,
-                        role(*component) == Role::RichText, c);
+                addText(itemOf(object, carried), carried.frame, *label, r == Role::RichText, c);
                 break;
             }
             case Role::Particles: {
@@ -230,9 +230,9 @@ std::pair<Vec2, Vec2> DrawListBuilder::meshBounds(const Mesh2D& mesh) {
 bool DrawListBuilder::LabelMemo::matches(const TextLabel& label, bool isRich, Vec2 boxSize,
                                          float drawnScale, std::uint64_t atlasGeneration) const {
     return placed.layout && placed.layout->atlasGeneration == atlasGeneration &&
-           text == label.text && fontSize == label.fontSize &&
-           minFontSize == label.minFontSize && bold == label.bold &&
-           rich == isRich && align == label.align && size == boxSize && scale == drawnScale;
+           text == label.text && fontSize == label.fontSize && minFontSize == label.minFontSize &&
+           bold == label.bold && rich == isRich && align == label.align && size == boxSize &&
+           scale == drawnScale;
 }
 
 void DrawListBuilder::addText(DrawItem item, const RectFrame& frame, const TextLabel& label,
@@ -250,8 +250,8 @@ void DrawListBuilder::addText(DrawItem item, const RectFrame& frame, const TextL
             labels_.erase(&label);
             return;
         }
-        memo = {label.text, label.fontSize, label.minFontSize, label.bold, rich, label.align,
-                frame.size, scale, std::move(*placed), builds_};
+        memo = {label.text, label.fontSize, label.minFontSize,  label.bold, rich, label.align,
+                frame.size, scale,          std::move(*placed), builds_};
     }
     item.kind = DrawKind::Text;
     item.toScreen = memo.placed.boxToScreen;

@@ -27,7 +27,9 @@ struct Color {
     friend bool operator==(Color, Color) = default;
 };
 
-inline float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+inline float clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
 // A 2D affine map: rotation/scale in (a b; c d) and translation (tx, ty).
 struct Affine2D {
@@ -37,9 +39,9 @@ struct Affine2D {
     float uniformScale() const { return std::sqrt(std::abs(a * d - b * c)); }
 
     friend Affine2D operator*(const Affine2D& m, const Affine2D& n) {
-        return {m.a * n.a + m.b * n.c, m.a * n.b + m.b * n.d, m.c * n.a + m.d * n.c,
-                m.c * n.b + m.d * n.d, m.a * n.tx + m.b * n.ty + m.tx,
-                m.c * n.tx + m.d * n.ty + m.ty};
+        return {m.a * n.a + m.b * n.c,          m.a * n.b + m.b * n.d,
+                m.c * n.a + m.d * n.c,          m.c * n.b + m.d * n.d,
+                m.a * n.tx + m.b * n.ty + m.tx, m.c * n.tx + m.d * n.ty + m.ty};
     }
 
     static Affine2D translation(Vec2 t) { return {1, 0, 0, 1, t.x, t.y}; }
@@ -58,5 +60,33 @@ struct Affine2D {
         return {ia, ib, ic, id, -(ia * tx + ib * ty), -(ic * tx + id * ty)};
     }
 };
+
+// Pixels from the bottom-left of the screen.
+struct ScreenRect {
+    float x = 0, y = 0, w = 0, h = 0;
+    bool intersects(const ScreenRect& other) const {
+        return x < other.x + other.w && other.x < x + w && y < other.y + other.h && other.y < y + h;
+    }
+    // The smallest rectangle holding both.
+    ScreenRect united(const ScreenRect& other) const {
+        const float left = std::min(x, other.x), bottom = std::min(y, other.y);
+        return {left, bottom, std::max(x + w, other.x + other.w) - left,
+                std::max(y + h, other.y + other.h) - bottom};
+    }
+    friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
+};
+
+// The axis-aligned screen bounds of a local rectangle under a map.
+inline ScreenRect boundsOnScreen(const Affine2D& toScreen, Vec2 min, Vec2 max) {
+    float left = INFINITY, right = -INFINITY, bottom = INFINITY, top = -INFINITY;
+    for (const Vec2 corner : {min, Vec2{max.x, min.y}, max, Vec2{min.x, max.y}}) {
+        const Vec2 p = toScreen.apply(corner);
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        bottom = std::min(bottom, p.y);
+        top = std::max(top, p.y);
+    }
+    return {left, bottom, right - left, top - bottom};
+}
 
 }  // namespace flagtable

@@ -23,12 +23,6 @@ std::string rectText(const ScreenRect& r) {
     return pixels(r.x) + "," + pixels(r.y) + "," + pixels(r.w) + "," + pixels(r.h);
 }
 
-ScreenRect unite(const ScreenRect& a, const ScreenRect& b) {
-    const float left = std::min(a.x, b.x), bottom = std::min(a.y, b.y);
-    return {left, bottom, std::max(a.x + a.w, b.x + b.w) - left,
-            std::max(a.y + a.h, b.y + b.h) - bottom};
-}
-
 std::string stateFields(const GameObject& object) {
     std::string line = object.path() + " active=" + (object.activeInHierarchy() ? "1" : "0") +
                        " tag=" + object.tag();
@@ -61,7 +55,7 @@ class Dumper {
         const auto& drawn = found == items_.end() ? none : found->second;
         const Canvas* canvas = object.getComponentInParent<Canvas>();
         const std::optional<ScreenRect> rect =
-            canvas ? canvasRect(object, *canvas) : drawnRect(drawn);
+            canvas ? canvas->rectOnScreen(object, list_.screen) : drawnRect(drawn);
         if (!rect) return line;
         line += " rect=" + rectText(*rect);
         line += " drawn=" + formatNumber(drawn.empty() ? 0.0f : drawn.front()->color.a);
@@ -70,16 +64,10 @@ class Dumper {
     }
 
   private:
-    ScreenRect canvasRect(const GameObject& object, const Canvas& canvas) const {
-        const RectFrame frame = object.rectFrame();
-        return boundsOnScreen(canvas.toScreen(list_.screen) * frame.toRoot, frame.min(),
-                              frame.max());
-    }
-
     static std::optional<ScreenRect> drawnRect(const std::vector<const DrawItem*>& drawn) {
         if (drawn.empty()) return std::nullopt;
         ScreenRect r = drawn.front()->bounds();
-        for (const DrawItem* item : drawn) r = unite(r, item->bounds());
+        for (const DrawItem* item : drawn) r = r.united(item->bounds());
         return r;
     }
 

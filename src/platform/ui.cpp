@@ -33,6 +33,11 @@ Affine2D Canvas::toScreen(ScreenSize screen) const {
            Affine2D::rotationScale(0, {scale, scale});
 }
 
+ScreenRect Canvas::rectOnScreen(const GameObject& object, ScreenSize screen) const {
+    const RectFrame frame = object.rectFrame();
+    return boundsOnScreen(toScreen(screen) * frame.toRoot, frame.min(), frame.max());
+}
+
 bool Selectable::isInteractable() const {
     if (!interactable) return false;
     for (const GameObject* o = &gameObject(); o; o = o->parent()) {

@@ -24,7 +24,7 @@ enum class CanvasScaling {
 // anew; arrangements that change with the screen's shape follow the runtime's
 // screen-changed notice.
 class Canvas : public Component {
-public:
+  public:
     Vec2 referenceResolution{1920, 1080};
     CanvasScaling scaling = CanvasScaling::MatchWidthOrHeight;
     float matchWidthOrHeight = 0.5f;  // 0 follows the width, 1 the height
@@ -34,6 +34,9 @@ public:
     Vec2 size(ScreenSize screen) const;
     // Canvas units (origin at the canvas centre) to screen pixels from the bottom-left.
     Affine2D toScreen(ScreenSize screen) const;
+    // An object's rectangle on the screen (its bounds, turned and scaled), for an
+    // object on this canvas.
+    ScreenRect rectOnScreen(const GameObject& object, ScreenSize screen) const;
 };
 
 // Something drawn in a UI or world rectangle; a raycast target takes taps.

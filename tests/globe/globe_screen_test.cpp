@@ -12,10 +12,7 @@ namespace {
 
 ScreenRect onScreen(GlobeHarness& g, const std::string& name) {
     GameObject& object = g.t.object(name);
-    const Canvas* canvas = object.getComponentInParent<Canvas>();
-    const RectFrame frame = object.rectFrame();
-    return boundsOnScreen(canvas->toScreen(g.t.runtime->screen()) * frame.toRoot, frame.min(),
-                          frame.max());
+    return object.getComponentInParent<Canvas>()->rectOnScreen(object, g.t.runtime->screen());
 }
 
 TEST_F(GlobeRound, ThePlayClockRedrawsTheScreenAtMostOnceASecond) {

@@ -96,29 +96,17 @@ void checkItems(const DrawList& list, const LayoutRules& rules, std::vector<std:
     }
 }
 
-ScreenRect unite(const ScreenRect& a, const ScreenRect& b) {
-    const float left = std::min(a.x, b.x), bottom = std::min(a.y, b.y);
-    return {left, bottom, std::max(a.x + a.w, b.x + b.w) - left,
-            std::max(a.y + a.h, b.y + b.h) - bottom};
-}
-
-ScreenRect onScreen(Runtime& runtime, const GameObject& object, const Canvas& canvas) {
-    const RectFrame frame = object.rectFrame();
-    return boundsOnScreen(canvas.toScreen(runtime.screen()) * frame.toRoot, frame.min(),
-                          frame.max());
-}
-
 // Where a tap reaches the control: its own rectangle and every tap target
 // below it that answers for it.
 ScreenRect touchArea(Runtime& runtime, const Selectable& control, const Canvas& canvas) {
-    ScreenRect area = onScreen(runtime, control.gameObject(), canvas);
+    ScreenRect area = canvas.rectOnScreen(control.gameObject(), runtime.screen());
     std::function<void(const GameObject&)> visit = [&](const GameObject& o) {
         for (const auto& child : o.children()) {
             if (!child->activeInHierarchy()) continue;
             if (child->getComponent<Selectable>()) continue;  // answers for itself
             const auto* graphic = child->getComponent<Graphic>();
             if (graphic && graphic->enabled() && graphic->raycastTarget)
-                area = unite(area, onScreen(runtime, *child, canvas));
+                area = area.united(canvas.rectOnScreen(*child, runtime.screen()));
             visit(*child);
         }
     };

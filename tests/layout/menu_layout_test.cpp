@@ -34,10 +34,7 @@ std::string screenName(ScreenSize screen) {
 }
 
 ScreenRect onScreen(const MenuHarness& m, const GameObject& object) {
-    const RectFrame frame = object.rectFrame();
-    const Canvas& canvas = *object.getComponentInParent<Canvas>();
-    return boundsOnScreen(canvas.toScreen(m.t.runtime->screen()) * frame.toRoot, frame.min(),
-                          frame.max());
+    return object.getComponentInParent<Canvas>()->rectOnScreen(object, m.t.runtime->screen());
 }
 
 bool within(const GameObject& object, const GameObject& ancestor) {
