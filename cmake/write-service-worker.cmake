@@ -1,5 +1,6 @@
-# Writes SITE_DIR/sw.js from TEMPLATE with the precached FILES (comma-separated) and a hash of
-# their contents and of the template, so that every changed build gets its own cache.
+# Writes SITE_DIR/sw.js from TEMPLATE with the precached FILES (comma-separated), the files the
+# game fetches later (from the CATALOGUE), and a hash of all their contents and of the template,
+# so that every changed build gets its own cache.
 # Run after the page copies and again after each link; files not built yet are left out of
 # the hash until the link's run writes it.
 string(REPLACE "," ";" FILES "${FILES}")
@@ -12,10 +13,23 @@ foreach(file ${FILES})
   endif()
   list(APPEND quoted "'${file}'")
 endforeach()
+# Each fetched file's address carries its own content hash.
+set(later "")
+if(EXISTS ${CATALOGUE})
+  file(READ ${CATALOGUE} catalogue)
+  string(JSON count LENGTH "${catalogue}")
+  math(EXPR last "${count} - 1")
+  foreach(index RANGE ${last})
+    string(JSON url GET "${catalogue}" ${index} url)
+    string(APPEND contents "${url}\n")
+    list(APPEND later "'${url}'")
+  endforeach()
+endif()
 file(SHA256 ${TEMPLATE} template_hash)
 string(SHA256 site_hash "${contents}${template_hash}")
 string(SUBSTRING ${site_hash} 0 16 SITE_HASH)
 list(JOIN quoted ", " SITE_FILES)
+list(JOIN later ", " SITE_LATER_FILES)
 file(READ ${TEMPLATE} template)
 string(CONFIGURE "${template}" worker @ONLY)
 file(WRITE ${SITE_DIR}/sw.js "${worker}")

@@ -30,7 +30,7 @@ FLAGTABLE_BUILD_PACKAGES=(cmake g++ make pkg-config libgtest-dev libgmock-dev li
     xvfb xauth)
 
 # The browser build: the WebAssembly toolchain, node to run its output and serve the site.
-FLAGTABLE_WEB_PACKAGES=(emscripten nodejs python3)
+FLAGTABLE_WEB_PACKAGES=(emscripten nodejs python3 webp)
 
 # What ./test needs besides: the web build and the browser its end-to-end test drives.
 FLAGTABLE_TEST_PACKAGES=("${FLAGTABLE_BUILD_PACKAGES[@]}" "${FLAGTABLE_WEB_PACKAGES[@]}" chromium)

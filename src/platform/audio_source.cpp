@@ -16,7 +16,8 @@ AudioVoice* AudioSource::voice() {
     if (!clipPath_.empty()) {
         if (auto resolved = runtime().resources().resolve(clipPath_, ".ogg")) {
             file = resolved->string();
-            if (!std::filesystem::exists(*resolved)) runtime().log("Missing sound clip: " + clipPath_);
+            if (!runtime().backend().assetAvailable(*resolved))
+                runtime().log("Missing sound clip: " + clipPath_);
         }
     }
     voice_ = runtime().backend().createVoice(file);

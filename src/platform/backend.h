@@ -87,6 +87,12 @@ class Backend {
 
     // The folder of the shipped assets.
     virtual std::filesystem::path assetRoot() const = 0;
+    // Whether a shipped file is there, or on its way where the backend fetches files
+    // when they are needed.
+    virtual bool assetAvailable(const std::filesystem::path& file) {
+        std::error_code error;
+        return std::filesystem::exists(file, error);
+    }
     // Where the settings are kept; `folder` overrides the backend's own place
     // where the backend has folders.
     virtual std::unique_ptr<PreferencesStore> preferencesStore(

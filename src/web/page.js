@@ -18,16 +18,29 @@
     let audio = null;
     let tapped = false;
 
+    let booting = false;
+
+    // The game boots once the files its first frames need are in: the fonts, the intro
+    // movie and the start music, fetched while the cover shows.
     function startWhenBoth() {
-        if (!ready || !tapped) return;
-        flagtableWeb.audio = audio;
-        // The address's options reach main as its one argument (src/platform/web/page_query.h).
-        window.Module.callMain([location.search]);
+        if (!ready || !tapped || booting) return;
+        booting = true;
+        flagtableWeb.groupDone('boot').then(() => {
+            document.getElementById('start').hidden = true;
+            flagtableWeb.audio = audio;
+            // In the background from now on; the game's own asks go first. Before main, whose
+            // frame loop leaves it by an exception.
+            flagtableWeb.releaseGroup('later');
+            flagtableWeb.releaseGroup('play');
+            // The address's options reach main as its one argument (src/platform/web/page_query.h).
+            window.Module.callMain([location.search]);
+        });
     }
 
     window.Module = {
         canvas,
         onRuntimeInitialized() {
+            flagtableWeb.loadCatalogue();
             ready = true;
             document.body.dataset.ready = '1';
             startWhenBoth();
@@ -43,7 +56,7 @@
             audio = new AudioContextClass();
             audio.resume();
         }
-        document.getElementById('start').hidden = true;
+        document.getElementById('start-button').textContent = 'Loading…';
         // Without it the browser may evict the offline files when storage runs short.
         if (navigator.storage && navigator.storage.persist) {
             navigator.storage.persisted().then((kept) => kept || navigator.storage.persist());

@@ -1,5 +1,7 @@
 #include "platform/web/gl_painter.h"
 
+#include <emscripten.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +25,17 @@ constexpr std::size_t kMaxBatchQuads = 16384;
 constexpr std::uint64_t kKeepUnusedFrames = 600;
 
 constexpr GLuint kPosition = 0, kUv = 1, kColour = 2;
+
+// The page's answers on a picture it fetches (web_backend.js); 0 for the module's own files.
+constexpr int kPictureToCome = 1, kPictureDecoded = 2;
+
+// JavaScript, which clang-format would take for C++.
+// clang-format off
+EM_JS(int, ft_picture_state, (const char* file), { return flagtableWeb.pictureState(UTF8ToString(file)); });
+EM_JS(int, ft_picture_opaque, (const char* file),
+      { return flagtableWeb.pictureInfo(UTF8ToString(file)).opaque ? 1 : 0; });
+EM_JS(void, ft_upload_picture, (const char* file), { flagtableWeb.uploadPicture(UTF8ToString(file)); });
+// clang-format on
 
 const char* kVertexShader = R"(#version 300 es
 uniform vec2 u_screen;
@@ -167,12 +180,31 @@ const GlPainter::Texture& GlPainter::texture(const Sprite& sprite) {
     auto [it, fresh] = textures_.try_emplace(sprite.id);
     Texture& t = it->second;
     t.lastUsed = drawn_;
-    if (!fresh) return t;  // a failed load is not tried again
+    if (!fresh && !t.toCome) return t;  // a failed load is not tried again
+    if (const int state = ft_picture_state(sprite.file.c_str())) {
+        takeFetchedPicture(sprite, t, state);
+    } else {
+        readPicture(sprite, t);
+    }
+    return t;
+}
+
+void GlPainter::takeFetchedPicture(const Sprite& sprite, Texture& t, int state) {
+    t.toCome = state == kPictureToCome;
+    if (state != kPictureDecoded) return;
+    flush();  // the upload rebinds the texture under the batch
+    t.id = newTexture();
+    t.opaque = ft_picture_opaque(sprite.file.c_str()) != 0;
+    ft_upload_picture(sprite.file.c_str());
+    batchSet_ = false;
+}
+
+void GlPainter::readPicture(const Sprite& sprite, Texture& t) {
     int w = 0, h = 0, channels = 0;
     stbi_uc* pixels = stbi_load(sprite.file.c_str(), &w, &h, &channels, 4);
     if (!pixels) {
         std::fprintf(stderr, "flagtable: cannot read %s\n", sprite.file.c_str());
-        return t;
+        return;
     }
     flush();  // the upload rebinds the texture under the batch
     bool opaque = true;
@@ -188,7 +220,6 @@ const GlPainter::Texture& GlPainter::texture(const Sprite& sprite) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     stbi_image_free(pixels);
     batchSet_ = false;  // the binding changed under the batch
-    return t;
 }
 
 const GlPainter::MeshBuffers& GlPainter::meshBuffers(const Mesh2D& mesh) {

@@ -16,7 +16,8 @@ class GlyphAtlas;
 // (y up from the bottom-left, which is GL's). Colours are premultiplied:
 // pictures are premultiplied when uploaded, and opaque items draw without
 // blending. Quads, glyphs and particles go out in batches; each mesh and each
-// picture is uploaded once and kept while frames use it.
+// picture is uploaded once and kept while frames use it. A picture the page
+// fetches and decodes itself is left out of the frames before it is ready.
 class GlPainter {
   public:
     GlPainter();
@@ -33,8 +34,9 @@ class GlPainter {
         std::uint8_t r, g, b, a;
     };
     struct Texture {
-        GLuint id = 0;  // 0: the picture could not be read
+        GLuint id = 0;  // 0: the picture could not be read, or is still to come
         bool opaque = false;
+        bool toCome = false;  // the page is fetching or decoding it
         std::uint64_t lastUsed = 0;
     };
     struct MeshBuffers {
@@ -51,6 +53,8 @@ class GlPainter {
     };
 
     const Texture& texture(const Sprite& sprite);
+    void readPicture(const Sprite& sprite, Texture& t);
+    void takeFetchedPicture(const Sprite& sprite, Texture& t, int state);
     const MeshBuffers& meshBuffers(const Mesh2D& mesh);
     void refreshAtlas(GlyphAtlas& atlas);
     void use(const Batch& batch);

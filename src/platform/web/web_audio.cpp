@@ -26,20 +26,34 @@ EM_JS(void, ft_voice_stop, (int id), { flagtableWeb.stop(id); });
 EM_JS(void, ft_voice_release, (int id), { flagtableWeb.release(id); });
 EM_JS(double, ft_audio_time, (),
       { return flagtableWeb.audio ? flagtableWeb.audio.currentTime : 0; });
+EM_JS(int, ft_asset_fetching, (const char* file), { return flagtableWeb.fetching(UTF8ToString(file)); });
 // clang-format on
 
-class WebVoice : public AudioVoice {
+class WebVoice : public AudioVoice, public WebAudio::ClipListener {
   public:
     WebVoice(WebAudio& audio, std::string file, int id)
-        : audio_(audio), file_(std::move(file)), id_(id) {}
-    ~WebVoice() override { ft_voice_release(id_); }
+        : audio_(audio), file_(std::move(file)), id_(id) {
+        audio_.listen(this);
+    }
+    ~WebVoice() override {
+        audio_.unlisten(this);
+        ft_voice_release(id_);
+    }
 
     void play(float fromSeconds) override {
         const WebAudio::Clip& clip = audio_.clip(file_);
-        clock_.setLength(clip.seconds);
+        if (!clip.fetching) clock_.setLength(clip.seconds);
         clock_.start(WebAudio::now(), fromSeconds);
         if (clip.buffer >= 0 && clock_.playing(WebAudio::now()))
             ft_voice_play(id_, clip.buffer, fromSeconds, volume_, pitch_, loop_);
+    }
+    void clipArrived(const std::string& file) override {
+        if (file != file_) return;
+        const WebAudio::Clip& clip = audio_.clip(file_);
+        clock_.setLength(clip.seconds);
+        const double now = WebAudio::now();
+        if (clip.buffer >= 0 && clock_.playing(now))
+            ft_voice_play(id_, clip.buffer, clock_.position(now), volume_, pitch_, loop_);
     }
     void stop() override {
         ft_voice_stop(id_);
@@ -87,18 +101,36 @@ std::unique_ptr<AudioVoice> WebAudio::createVoice(const std::string& clipFile) {
 const WebAudio::Clip& WebAudio::clip(const std::string& file) {
     auto [it, fresh] = clips_.try_emplace(file);
     if (!fresh || file.empty()) return it->second;
+    it->second.fetching = ft_asset_fetching(file.c_str()) != 0;
+    if (!it->second.fetching) decode(file, it->second);
+    return it->second;
+}
+
+void WebAudio::fileArrived(const std::string& file) {
+    const auto it = clips_.find(file);
+    if (it == clips_.end() || !it->second.fetching) return;
+    it->second.fetching = false;
+    decode(file, it->second);
+    // A copy: a listener may go away while it hears.
+    for (ClipListener* listener : std::vector(listeners_)) listener->clipArrived(file);
+}
+
+void WebAudio::unlisten(ClipListener* listener) {
+    std::erase(listeners_, listener);
+}
+
+void WebAudio::decode(const std::string& file, Clip& clip) {
     std::ifstream in(file, std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                           std::istreambuf_iterator<char>()};
     const DecodedPcm<float> pcm = decodeVorbisFloat(bytes);
     if (pcm.outcome == DecodeOutcome::Failed) {
         std::fprintf(stderr, "flagtable: cannot play %s: %s\n", file.c_str(), pcm.message.c_str());
-        return it->second;
+        return;
     }
-    it->second.seconds = static_cast<double>(pcm.frames()) / pcm.sampleRate;
-    it->second.buffer = ft_make_buffer(pcm.samples.data(), pcm.channels,
-                                       static_cast<int>(pcm.frames()), pcm.sampleRate);
-    return it->second;
+    clip.seconds = static_cast<double>(pcm.frames()) / pcm.sampleRate;
+    clip.buffer = ft_make_buffer(pcm.samples.data(), pcm.channels, static_cast<int>(pcm.frames()),
+                                 pcm.sampleRate);
 }
 
 }  // namespace flagtable

@@ -41,6 +41,14 @@ EM_JS(void, ft_vibrate, (int ms), {
 EM_JS(void, ft_open_url, (const char* url),
       { window.open(UTF8ToString(url), '_blank', 'noopener'); });
 EM_JS(void, ft_keep_on, (int on), { flagtableWeb.setKeepOn(!!on); });
+EM_JS(int, ft_picture_size, (const char* file, int* width, int* height), {
+    const entry = flagtableWeb.pictureInfo(UTF8ToString(file));
+    if (!entry) return 0;
+    HEAP32[width >> 2] = entry.width;
+    HEAP32[height >> 2] = entry.height;
+    return 1;
+});
+EM_JS(int, ft_catalogued, (const char* file), { return flagtableWeb.assets.has(UTF8ToString(file)); });
 // clang-format on
 
 const char* objectFit(MovieScaling scaling) {
@@ -65,6 +73,9 @@ EMSCRIPTEN_KEEPALIVE void flagtable_pointer(int kind, int id, double cssX, doubl
 }
 EMSCRIPTEN_KEEPALIVE void flagtable_visibility(int visible) {
     if (current) current->setVisible(visible != 0);
+}
+EMSCRIPTEN_KEEPALIVE void flagtable_asset_arrived(const char* file) {
+    if (current) current->assetArrived(file);
 }
 }
 
@@ -135,9 +146,20 @@ void WebBackend::pointerEvent(int kind, int id, double cssX, double cssY) {
 }
 
 std::optional<ImageInfo> WebBackend::probeImage(const std::string& file) {
+    int width = 0, height = 0;
+    if (ft_picture_size(file.c_str(), &width, &height)) return ImageInfo{width, height};
     const auto size = pngSize(file);
     if (!size) return std::nullopt;
     return ImageInfo{static_cast<int>(size->width), static_cast<int>(size->height)};
+}
+
+bool WebBackend::assetAvailable(const std::filesystem::path& file) {
+    return ft_catalogued(file.c_str()) || Backend::assetAvailable(file);
+}
+
+void WebBackend::assetArrived(const std::string& file) {
+    audio_.fileArrived(file);
+    forceRedraw_ = true;
 }
 
 bool WebBackend::wantsDrawList() const {

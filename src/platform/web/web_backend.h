@@ -45,8 +45,12 @@ class WebBackend : public Backend, public DeviceServices {
     void advanceMedia(double) override {}
     bool wantsDrawList() const override;
     void render(const DrawList& list) override;
-    // The assets are preloaded into the module's file system there.
+    // The first screen's assets are preloaded into the module's file system there; the
+    // page fetches the others into it, or keeps them itself (pictures), when needed.
     std::filesystem::path assetRoot() const override { return "/assets"; }
+    bool assetAvailable(const std::filesystem::path& file) override;
+    // The page has fetched or decoded a file, or given up on it.
+    void assetArrived(const std::string& file);
     std::unique_ptr<PreferencesStore> preferencesStore(
         const std::optional<std::filesystem::path>& folder) override;
 

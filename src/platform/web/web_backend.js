@@ -8,6 +8,134 @@ var flagtableWeb = {
     keepOn: false,
     wakeLock: null,
 
+    // The files fetched after the module's own, by asset path (catalogue.json, written by
+    // tools/web/split-assets): the boot group while the start cover shows, the later groups
+    // in the background once the game runs; a file the game asks for goes first.
+    assets: new Map(),
+    groups: ['boot'], // the groups that may be fetched, in order
+    asked: [],
+    inFlight: 0,
+
+    loadCatalogue() {
+        const catalogue = JSON.parse(FS.readFile('/assets/catalogue.json', { encoding: 'utf8' }));
+        for (const entry of catalogue) {
+            entry.state = 'waiting'; // then 'fetching', and 'here' or 'failed'
+            entry.done = [];
+            flagtableWeb.assets.set('/assets/' + entry.path, entry);
+        }
+        flagtableWeb.pump();
+    },
+
+    // Resolves once every file of the group is here or has failed.
+    groupDone(group) {
+        const entries = [...flagtableWeb.assets.values()].filter((e) => e.group === group);
+        return Promise.all(entries.map((e) => (e.state === 'here' || e.state === 'failed') ? null
+            : new Promise((resolve) => e.done.push(resolve))));
+    },
+
+    releaseGroup(group) {
+        if (!flagtableWeb.groups.includes(group)) flagtableWeb.groups.push(group);
+        flagtableWeb.pump();
+    },
+
+    // 1 while the file is still to come (and asks for it first), else 0.
+    fetching(path) {
+        const entry = flagtableWeb.assets.get(path);
+        if (!entry || entry.state === 'here' || entry.state === 'failed') return 0;
+        if (entry.state === 'waiting' && !flagtableWeb.asked.includes(entry)) {
+            flagtableWeb.asked.push(entry);
+            flagtableWeb.pump();
+        }
+        return 1;
+    },
+
+    next() {
+        const asked = flagtableWeb.asked.findIndex((e) => e.state === 'waiting');
+        if (asked >= 0) return flagtableWeb.asked.splice(asked, 1)[0];
+        for (const group of flagtableWeb.groups) {
+            for (const entry of flagtableWeb.assets.values()) {
+                if (entry.group === group && entry.state === 'waiting') return entry;
+            }
+        }
+        return null;
+    },
+
+    pump() {
+        for (let entry; flagtableWeb.inFlight < 4 && (entry = flagtableWeb.next());) {
+            flagtableWeb.fetchAsset(entry);
+        }
+    },
+
+    fetchAsset(entry) {
+        entry.state = 'fetching';
+        ++flagtableWeb.inFlight;
+        const picture = entry.width !== undefined;
+        fetch(entry.url).then((response) => {
+            if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
+            return picture ? response.blob() : response.arrayBuffer();
+        }).then((body) => {
+            // Pictures stay compressed until drawn; the browser decodes them.
+            if (picture) {
+                entry.blob = body;
+            } else {
+                const path = '/assets/' + entry.path;
+                FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
+                FS.writeFile(path, new Uint8Array(body));
+            }
+            entry.state = 'here';
+        }).catch((e) => {
+            entry.state = 'failed';
+            console.error(`flagtable: cannot fetch ${entry.path}: ${e.message}`);
+        }).finally(() => {
+            --flagtableWeb.inFlight;
+            for (const resolve of entry.done.splice(0)) resolve();
+            flagtableWeb.arrived(entry);
+            flagtableWeb.pump();
+        });
+    },
+
+    // To the backend, once the game runs.
+    arrived(entry) {
+        const path = flagtableWeb.newString('/assets/' + entry.path);
+        _flagtable_asset_arrived(path);
+        _free(path);
+    },
+
+    // A fetched picture's size and opacity, or null for the module's own files.
+    pictureInfo(path) {
+        const entry = flagtableWeb.assets.get(path);
+        return entry && entry.width !== undefined ? entry : null;
+    },
+
+    // 0: not a fetched picture; 1: still to come; 2: decoded, to upload; 3: failed.
+    pictureState(path) {
+        const entry = flagtableWeb.pictureInfo(path);
+        if (!entry) return 0;
+        if (entry.bitmap) return 2;
+        if (flagtableWeb.fetching(path)) return 1;
+        if (entry.state === 'failed') return 3;
+        if (!entry.decoding) {
+            entry.decoding = true;
+            createImageBitmap(entry.blob, { premultiplyAlpha: 'premultiply', colorSpaceConversion: 'none' })
+                .then((bitmap) => { entry.bitmap = bitmap; }, (e) => {
+                    entry.state = 'failed';
+                    console.error(`flagtable: cannot decode ${entry.path}: ${e.message}`);
+                }).finally(() => {
+                    entry.decoding = false;
+                    flagtableWeb.arrived(entry);
+                });
+        }
+        return 1;
+    },
+
+    // Into the bound texture; the decoded copy is dropped, the compressed one kept.
+    uploadPicture(path) {
+        const entry = flagtableWeb.pictureInfo(path);
+        GLctx.texImage2D(GLctx.TEXTURE_2D, 0, GLctx.RGBA, GLctx.RGBA, GLctx.UNSIGNED_BYTE, entry.bitmap);
+        entry.bitmap.close();
+        entry.bitmap = null;
+    },
+
     newString(text) {
         const size = lengthBytesUTF8(text) + 1;
         const out = _malloc(size);

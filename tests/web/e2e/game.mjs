@@ -59,11 +59,14 @@ async function untilTime(page, t, timeout) {
 
 // Loads the address, checks that nothing runs before the start tap, taps it with a touch.
 async function startWithTap(page, address) {
-    served.bytes = 0;
+    served.responses.length = 0;
     const navigated = Date.now();
     await page.goto(served.url + address);
     await page.waitForSelector('body[data-ready]', { timeout: 30000 });
-    const readyBytes = served.bytes;
+    // The page asks for the fetched assets only once the cover is ready.
+    const beforeCover = served.responses.filter((r) => !r.name.startsWith('/assets/'));
+    const readyBytes = beforeCover.reduce((sum, r) => sum + r.bytes, 0) + ' B (' +
+        beforeCover.map((r) => `${r.name} ${r.bytes}${r.encoding ? ' ' + r.encoding : ''}`).join(', ') + ')';
     check(await hook(page, () => !document.body.dataset.booted && !flagtableWeb.test),
         'nothing boots before the start tap');
     const box = await page.locator('#start-button').boundingBox();

@@ -1,7 +1,8 @@
 // The site offline in Debian's chromium: the first visit fills the service worker's cache; with
 // the network off a reload boots the game and draws the menu; the manifest parses with the
 // home-screen fields; a changed build installs into a new cache and, at the next launch,
-// deletes the old one. Prints the bytes of the first visit and the times to the menu.
+// deletes the old one, carrying the unchanged fetched files over. Prints the bytes of the
+// first visit and the times to the menu.
 // Usage: node offline.mjs SITE_DIR OUTPUT_DIR
 import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
@@ -58,6 +59,40 @@ async function startToMenu(screenshot) {
     return took;
 }
 
+// Until an asynchronous check in the page holds, polled (waitForFunction would take its
+// promise for a truthy value).
+async function until(predicate, arg, what) {
+    for (const deadline = Date.now() + 30000; !(await page.evaluate(predicate, arg));) {
+        if (Date.now() > deadline) fail(what + ': not within 30 s');
+        await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+}
+
+// The files the game fetches later, with their addresses, from the site's worker.
+const laterFiles = (dir) => JSON.parse(`[${/const LATER = \[([^\]]*)\]/.exec(
+    fs.readFileSync(path.join(dir, 'sw.js'), 'utf8'))[1].replaceAll("'", '"')}]`);
+
+// Until the page holds every fetched file: the flags come in the background once the game runs.
+async function allFetched() {
+    await page.waitForFunction(() => [...flagtableWeb.assets.values()].every((e) => e.state === 'here'),
+        null, { timeout: 60000, polling: 200 });
+}
+
+// Each fetched file in the named cache, whole.
+async function checkLater(name, dir) {
+    const files = laterFiles(dir);
+    const sizes = await page.evaluate(async ([cacheName, names]) => {
+        const cache = await caches.open(cacheName);
+        return Promise.all(names.map(async (file) => {
+            const response = await cache.match(file);
+            return response ? (await response.arrayBuffer()).byteLength : -1;
+        }));
+    }, [name, files]);
+    const wrong = files.filter((file, i) => sizes[i] !== fs.statSync(path.join(dir, decodeURIComponent(file.split('?')[0]))).size);
+    check(files.length > 200 && wrong.length === 0,
+        `${name} holds all ${files.length} files fetched later, whole ${wrong.slice(0, 5).join(' ')}`);
+}
+
 // Each precached file in the named cache, with the size of the file served.
 async function checkCache(name, dir) {
     const sizes = await page.evaluate(async ([cacheName, files]) => {
@@ -83,11 +118,17 @@ check((await page.evaluate(() => navigator.serviceWorker.ready.then((r) => r.act
 check(JSON.stringify(await cacheNames()) === JSON.stringify([firstHash]), `one cache, ${firstHash}`);
 await checkCache(firstHash, site);
 const firstMenu = await startToMenu(null);
+await allFetched();
+await checkLater(firstHash, site);
 const firstVisit = served.slice();
 const installBytes = firstVisit.reduce((sum, r) => sum + r.bytes, 0);
-const sizeBytes = precached.reduce((sum, f) => sum + fs.statSync(path.join(site, f)).size, 0);
-check(installBytes < sizeBytes * 1.05,
-    `the first visit fetched ${installBytes} B for a site of ${sizeBytes} B: the game crossed the network once`);
+// The page's own small files come once for the page and once for the worker; the module and
+// every asset cross the network once.
+const names = firstVisit.map((r) => r.name);
+const twice = names.filter((n, i) => names.indexOf(n) !== i && !/^\/(page\.js|icon-\d+\.png|manifest\.webmanifest|index\.html)?$/.test(n));
+const fetchedLater = names.filter((n) => n.startsWith('/assets/')).length;
+check(twice.length === 0 && fetchedLater === laterFiles(site).length,
+    `the first visit fetched the module and each of ${fetchedLater} assets once ${twice.join(' ')}`);
 
 // The manifest, as the browser reads it.
 const cdp = await context.newCDPSession(page);
@@ -117,6 +158,8 @@ const offlineMenu = await startToMenu('e2e-offline.png');
 const pageRequests = (since) => served.slice(since).map((r) => r.name).filter((n) => n !== '/sw.js');
 const reached = pageRequests(before);
 check(reached.length === 0, `the offline reload reached no server ${reached.join(' ')}`);
+const flag = laterFiles(site).find((f) => f.includes('/flags/'));
+check(await page.evaluate((f) => fetch(f).then((r) => r.ok), flag), `a flag comes from the cache offline (${flag})`);
 check(await page.evaluate(() => navigator.onLine === false), 'the browser was offline');
 await context.setOffline(false);
 
@@ -128,11 +171,15 @@ const secondHash = 'flagtable-' + crypto.createHash('sha256').update(firstHash).
 const worker = path.join(changed, 'sw.js');
 fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(firstHash, secondHash));
 server.root = changed;
+const updating = served.length;
 await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
-await page.waitForFunction(() => navigator.serviceWorker.getRegistration()
-    .then((r) => r.waiting !== null), null, { timeout: 30000, polling: 100 });
+await until(() => navigator.serviceWorker.getRegistration().then((r) => r.waiting !== null), null,
+    'the changed build installed');
 check(JSON.stringify((await cacheNames()).sort()) === JSON.stringify([firstHash, secondHash].sort()),
     'the changed build waits in a new cache while the running game keeps the old one');
+await checkLater(secondHash, changed);
+const refetched = served.slice(updating).filter((r) => r.name.startsWith('/assets/')).map((r) => r.name);
+check(refetched.length === 0, `the update carried the unchanged fetched files over ${refetched.join(' ')}`);
 
 // Until the server has had nothing to send for half a second: a slow machine may still be
 // answering the update's fetches, which belong to the visit before.
@@ -153,8 +200,8 @@ const launched = served.length;
 page = await context.newPage();
 watch(page);
 await page.goto(url);
-await page.waitForFunction((name) => caches.keys().then((k) => k.length === 1 && k[0] === name),
-    secondHash, { timeout: 30000, polling: 100 });
+await until((name) => caches.keys().then((k) => k.length === 1 && k[0] === name), secondHash,
+    'the next launch deleted the old cache');
 check(true, `the next launch uses ${secondHash} and deleted ${firstHash}`);
 await page.waitForSelector('body[data-ready]', { timeout: 30000 });
 await checkCache(secondHash, changed);
@@ -162,8 +209,13 @@ const reachedLater = pageRequests(launched);
 check(reachedLater.length === 0, `the next launch reached no server ${reachedLater.join(' ')}`);
 check(problems.length === 0, 'no page errors ' + problems.join('; '));
 
-console.log(`first visit: ${installBytes} B in ${firstVisit.length} responses`);
-for (const r of firstVisit) console.log(`  ${r.name} ${r.bytes}`);
+console.log(`first visit, the whole install: ${installBytes} B in ${firstVisit.length} responses`);
+const byKind = new Map();
+for (const r of firstVisit) {
+    const kind = r.name.startsWith('/assets/') ? r.name.split('/').slice(0, -1).join('/') : r.name;
+    byKind.set(kind, (byKind.get(kind) || 0) + r.bytes);
+}
+for (const [kind, bytes] of byKind) console.log(`  ${kind} ${bytes}`);
 console.log(`first visit: navigation to runtime ready ${firstReady}, start tap to menu ${firstMenu} ms`);
 console.log(`offline: navigation to runtime ready ${offlineReady}, start tap to menu ${offlineMenu} ms`);
 
