@@ -22,11 +22,13 @@ const check = (ok, message) => { if (!ok) fail(message); console.log('ok   ' + m
 
 const fallback = 'flagtable: no WebGL2; using WebGL1';
 const noUint = 'flagtable: WebGL1 without OES_element_index_uint; shapes are not drawn';
-// `hide`: context types and extensions the page does not get; `said`: the game's lines on WebGL.
+// `hide`: context types and extensions the page does not get; `said`: the game's lines on WebGL;
+// `shapes`: whether the meshes are drawn, and so the pictures match WebGL2's (the first case's).
 const cases = [
-    { name: 'webgl2', hide: [], context: 'webgl2', said: [] },
-    { name: 'webgl1', hide: ['webgl2'], context: 'webgl', said: [fallback] },
-    { name: 'webgl1-no-uint', hide: ['webgl2', 'OES_element_index_uint'], context: 'webgl', said: [fallback, noUint] },
+    { name: 'webgl2', hide: [], context: 'webgl2', said: [], shapes: true },
+    { name: 'webgl1', hide: ['webgl2'], context: 'webgl', said: [fallback], shapes: true },
+    { name: 'webgl1-no-uint', hide: ['webgl2', 'OES_element_index_uint'], context: 'webgl', said: [fallback, noUint],
+        shapes: false },
 ];
 // Pixels of a 1280x720 picture that may differ between WebGL1 and WebGL2, and by how much a channel may.
 const kMaxDiffering = 200;
@@ -129,10 +131,10 @@ for (const test of cases) {
     for (const what of test.name === 'webgl2' ? [] : Object.keys(shot)) {
         const differing = await differingPixels(page, pictures.webgl2[what], shot[what]);
         console.log(`figure ${test.name} ${what}: ${differing} pixels differ from WebGL2's`);
-        if (test.said.includes(noUint)) {
-            check(differing > kMaxDiffering, `${test.name}: the ${what}'s shapes are left out`);
-        } else {
+        if (test.shapes) {
             check(differing <= kMaxDiffering, `${test.name}: the ${what} matches WebGL2's`);
+        } else {
+            check(differing > kMaxDiffering, `${test.name}: the ${what}'s shapes are left out`);
         }
     }
     await context.close();
