@@ -62,6 +62,8 @@ run_web_e2e() {
         (cd tests/web/e2e && npm ci --no-audit --no-fund --silent)
     fi
     node tests/web/e2e/e2e.mjs "$build_dir/site" "$build_dir"
+    # The browser without WebGL2: WebGL1 draws the menu as WebGL2 does.
+    node tests/web/e2e/webgl1.mjs "$build_dir/site" "$build_dir"
     # Scripted games at phone and tablet sizes; their logs are checked against the native runner.
     node tests/web/e2e/game.mjs "$build_dir/site" "$build_dir" "$2"
     node tests/web/e2e/offline.mjs "$build_dir/site" "$build_dir"

@@ -1,6 +1,7 @@
 #include "platform/web/gl_painter.h"
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <algorithm>
 #include <cmath>
@@ -37,15 +38,16 @@ EM_JS(int, ft_picture_opaque, (const char* file),
 EM_JS(void, ft_upload_picture, (const char* file), { flagtableWeb.uploadPicture(UTF8ToString(file)); });
 // clang-format on
 
-const char* kVertexShader = R"(#version 300 es
+// GLSL ES 1.00, which WebGL2 takes too.
+const char* kVertexShader = R"(
 uniform vec2 u_screen;
 uniform vec3 u_row0;
 uniform vec3 u_row1;
-layout(location = 0) in vec2 a_position;
-layout(location = 1) in vec2 a_uv;
-layout(location = 2) in vec4 a_colour;
-out vec2 v_uv;
-out vec4 v_colour;
+attribute vec2 a_position;
+attribute vec2 a_uv;
+attribute vec4 a_colour;
+varying vec2 v_uv;
+varying vec4 v_colour;
 void main() {
     vec3 p = vec3(a_position, 1.0);
     vec2 pixels = vec2(dot(u_row0, p), dot(u_row1, p));
@@ -55,17 +57,18 @@ void main() {
 }
 )";
 
-const char* kFragmentShader = R"(#version 300 es
+// The glyph atlas is luminance: its coverage reads back in every colour channel.
+const char* kFragmentShader = R"(
 precision mediump float;
 uniform sampler2D u_texture;
 uniform int u_fill;
-in vec2 v_uv;
-in vec4 v_colour;
-out vec4 colour;
+varying vec2 v_uv;
+varying vec4 v_colour;
 void main() {
-    colour = v_colour;
-    if (u_fill == 1) colour *= texture(u_texture, v_uv);
-    else if (u_fill == 2) colour *= texture(u_texture, v_uv).r;
+    vec4 colour = v_colour;
+    if (u_fill == 1) colour *= texture2D(u_texture, v_uv);
+    else if (u_fill == 2) colour *= texture2D(u_texture, v_uv).r;
+    gl_FragColor = colour;
 }
 )";
 
@@ -91,6 +94,23 @@ Color times(Color a, Color b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
+// WebGL2 has 32-bit indices always, WebGL1 only through the extension.
+bool enableMeshIndices() {
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_get_current_context();
+    EmscriptenWebGLContextAttributes attributes;
+    if (emscripten_webgl_get_context_attributes(context, &attributes) ==
+            EMSCRIPTEN_RESULT_SUCCESS &&
+        attributes.majorVersion >= 2) {
+        return true;
+    }
+    if (emscripten_webgl_enable_extension(context, "OES_element_index_uint")) return true;
+    std::fprintf(stderr,
+                 "flagtable: WebGL1 without OES_element_index_uint; shapes are not drawn\n");
+    return false;
+}
+
+// Clamped and without mipmaps, the only way WebGL1 samples a picture whose
+// sides are not powers of two.
 GLuint newTexture() {
     GLuint id = 0;
     glGenTextures(1, &id);
@@ -123,6 +143,9 @@ GlPainter::GlPainter() {
     const GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
     glAttachShader(program_, vs);
     glAttachShader(program_, fs);
+    glBindAttribLocation(program_, kPosition, "a_position");
+    glBindAttribLocation(program_, kUv, "a_uv");
+    glBindAttribLocation(program_, kColour, "a_colour");
     glLinkProgram(program_);
     glDeleteShader(vs);
     glDeleteShader(fs);
@@ -133,19 +156,9 @@ GlPainter::GlPainter() {
     fillUniform_ = glGetUniformLocation(program_, "u_fill");
     glUniform1i(glGetUniformLocation(program_, "u_texture"), 0);
 
-    glGenVertexArrays(1, &quadVao_);
-    glBindVertexArray(quadVao_);
+    meshIndices_ = enableMeshIndices();
     glGenBuffers(1, &quadVertices_);
-    glBindBuffer(GL_ARRAY_BUFFER, quadVertices_);
-    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
     glEnableVertexAttribArray(kPosition);
-    glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(kUv);
-    glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(Vertex, u)));
-    glEnableVertexAttribArray(kColour);
-    glVertexAttribPointer(kColour, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<const void*>(offsetof(Vertex, r)));
     std::vector<std::uint16_t> indices;
     indices.reserve(kMaxBatchQuads * 6);
     for (std::size_t q = 0; q < kMaxBatchQuads; ++q) {
@@ -156,7 +169,6 @@ GlPainter::GlPainter() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 2),
                  indices.data(), GL_STATIC_DRAW);
-    glBindVertexArray(0);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_SCISSOR_TEST);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -165,14 +177,12 @@ GlPainter::GlPainter() {
 GlPainter::~GlPainter() {
     for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
     for (auto& [id, m] : meshes_) {
-        glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vertices);
         glDeleteBuffers(1, &m.indices);
     }
     glDeleteTextures(1, &atlas_);
     glDeleteBuffers(1, &quadVertices_);
     glDeleteBuffers(1, &quadIndices_);
-    glDeleteVertexArrays(1, &quadVao_);
     glDeleteProgram(program_);
 }
 
@@ -217,7 +227,7 @@ void GlPainter::readPicture(const Sprite& sprite, Texture& t) {
     }
     t.id = newTexture();
     t.opaque = opaque;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     stbi_image_free(pixels);
     batchSet_ = false;  // the binding changed under the batch
 }
@@ -227,21 +237,16 @@ const GlPainter::MeshBuffers& GlPainter::meshBuffers(const Mesh2D& mesh) {
     MeshBuffers& m = it->second;
     m.lastUsed = drawn_;
     if (!fresh) return m;
-    glGenVertexArrays(1, &m.vao);
-    glBindVertexArray(m.vao);
     glGenBuffers(1, &m.vertices);
     glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(Vec2)),
                  mesh.vertices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(kPosition);
-    glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vec2), nullptr);
     glGenBuffers(1, &m.indices);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
                  mesh.indices.data(), GL_STATIC_DRAW);
     m.count = static_cast<GLsizei>(mesh.indices.size());
-    glBindVertexArray(0);
     return m;
 }
 
@@ -253,7 +258,7 @@ void GlPainter::refreshAtlas(GlyphAtlas& atlas) {
         glDeleteTextures(1, &atlas_);
         atlas_ = newTexture();
         atlasSide_ = atlas.width();
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlasSide_, atlas.height(), 0, GL_RED,
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, atlasSide_, atlas.height(), 0, GL_LUMINANCE,
                      GL_UNSIGNED_BYTE, atlas.pixels().data());
         return;
     }
@@ -265,7 +270,7 @@ void GlPainter::refreshAtlas(GlyphAtlas& atlas) {
         std::copy(row, row + r.width, &upload_[static_cast<std::size_t>(y) * r.width]);
     }
     glBindTexture(GL_TEXTURE_2D, atlas_);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.width, r.height, GL_RED, GL_UNSIGNED_BYTE,
+    glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.width, r.height, GL_LUMINANCE, GL_UNSIGNED_BYTE,
                     upload_.data());
 }
 
@@ -293,11 +298,23 @@ void GlPainter::use(const Batch& batch) {
     glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
 }
 
+void GlPainter::pointAtBatch() {
+    glBindBuffer(GL_ARRAY_BUFFER, quadVertices_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices_);
+    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+    glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(kUv);
+    glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(Vertex, u)));
+    glEnableVertexAttribArray(kColour);
+    glVertexAttribPointer(kColour, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<const void*>(offsetof(Vertex, r)));
+}
+
 void GlPainter::flush() {
     if (vertices_.empty()) return;
-    glBindVertexArray(quadVao_);
     setTransform({});
-    glBindBuffer(GL_ARRAY_BUFFER, quadVertices_);
+    pointAtBatch();
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
                  vertices_.data(), GL_STREAM_DRAW);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(vertices_.size() / 4 * 6), GL_UNSIGNED_SHORT,
@@ -331,16 +348,20 @@ void GlPainter::drawQuad(const DrawItem& item) {
 
 void GlPainter::drawMesh(const DrawItem& item) {
     const Mesh2D& mesh = *item.mesh;
-    if (mesh.vertices.empty() || mesh.indices.empty()) return;
+    if (!meshIndices_ || mesh.vertices.empty() || mesh.indices.empty()) return;
     const MeshBuffers& m = meshBuffers(mesh);
     use({Fill::Colour, 0, item.color.a < 1, item.clip});
     flush();
     setTransform(item.toScreen);
+    // One colour for the whole mesh: the attributes it does not have are constants.
+    glDisableVertexAttribArray(kUv);
+    glDisableVertexAttribArray(kColour);
     glVertexAttrib2f(kUv, 0, 0);
     glVertexAttrib4f(kColour, item.color.r, item.color.g, item.color.b, item.color.a);
-    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
+    glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vec2), nullptr);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
     glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
-    glBindVertexArray(0);
 }
 
 void GlPainter::drawText(const DrawItem& item) {
@@ -365,7 +386,6 @@ void GlPainter::drawParticles(const DrawItem& item) {
 void GlPainter::releaseUnused() {
     dropUnused(textures_, drawn_, [](Texture& t) { glDeleteTextures(1, &t.id); });
     dropUnused(meshes_, drawn_, [](MeshBuffers& m) {
-        glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vertices);
         glDeleteBuffers(1, &m.indices);
     });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <GLES3/gl3.h>
+#include <GLES2/gl2.h>
 
 #include <cstdint>
 #include <unordered_map>
@@ -12,12 +12,16 @@ namespace flagtable {
 
 class GlyphAtlas;
 
-// Draws the runtime's draw list with WebGL2 in the runtime's own pixel space
-// (y up from the bottom-left, which is GL's). Colours are premultiplied:
-// pictures are premultiplied when uploaded, and opaque items draw without
-// blending. Quads, glyphs and particles go out in batches; each mesh and each
-// picture is uploaded once and kept while frames use it. A picture the page
-// fetches and decodes itself is left out of the frames before it is ready.
+// Draws the runtime's draw list in the runtime's own pixel space (y up from
+// the bottom-left, which is GL's) on WebGL2 or WebGL1 through the one path
+// both take: GLSL ES 1.00, no vertex array objects (each draw points the
+// attributes at its buffers), unsized texture formats. Colours are
+// premultiplied: pictures are premultiplied when uploaded, and opaque items
+// draw without blending. Quads, glyphs and particles go out in batches; each
+// mesh and each picture is uploaded once and kept while frames use it. Meshes
+// have 32-bit indices, which WebGL1 has only with OES_element_index_uint:
+// without it they are not drawn. A picture the page fetches and decodes
+// itself is left out of the frames before it is ready.
 class GlPainter {
   public:
     GlPainter();
@@ -40,7 +44,7 @@ class GlPainter {
         std::uint64_t lastUsed = 0;
     };
     struct MeshBuffers {
-        GLuint vao = 0, vertices = 0, indices = 0;
+        GLuint vertices = 0, indices = 0;
         GLsizei count = 0;
         std::uint64_t lastUsed = 0;
     };
@@ -59,6 +63,7 @@ class GlPainter {
     void refreshAtlas(GlyphAtlas& atlas);
     void use(const Batch& batch);
     void flush();
+    void pointAtBatch();
     void setTransform(const Affine2D& m);
     void addQuad(const Affine2D& m, Vec2 min, Vec2 max, Vec2 uvMin, Vec2 uvMax, Color color);
     void drawQuad(const DrawItem& item);
@@ -69,7 +74,8 @@ class GlPainter {
 
     GLuint program_ = 0;
     GLint screenUniform_ = -1, row0Uniform_ = -1, row1Uniform_ = -1, fillUniform_ = -1;
-    GLuint quadVao_ = 0, quadVertices_ = 0, quadIndices_ = 0;
+    GLuint quadVertices_ = 0, quadIndices_ = 0;
+    bool meshIndices_ = false;      // 32-bit indices can be drawn
     std::vector<Vertex> vertices_;  // the batch being gathered
     Batch batch_;
     bool batchSet_ = false;

@@ -82,15 +82,21 @@ EMSCRIPTEN_KEEPALIVE void flagtable_asset_arrived(const char* file) {
 WebBackend::WebBackend() {
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
-    attributes.majorVersion = 2;
     attributes.minorVersion = 0;
     attributes.alpha = false;
     attributes.depth = false;
     attributes.stencil = false;
     attributes.antialias = false;
     attributes.premultipliedAlpha = true;
-    context_ = emscripten_webgl_create_context(kCanvas, &attributes);
+    // Older phones and tablets have WebGL1 only, which the painter draws with too.
+    for (const int major : {2, 1}) {
+        attributes.majorVersion = major;
+        context_ = emscripten_webgl_create_context(kCanvas, &attributes);
+        if (context_ > 0) break;
+    }
     if (context_ > 0) {
+        if (attributes.majorVersion == 1)
+            std::fprintf(stderr, "flagtable: no WebGL2; using WebGL1\n");
         emscripten_webgl_make_context_current(context_);
         painter_ = std::make_unique<GlPainter>();
     } else {

@@ -11,10 +11,11 @@ namespace flagtable {
 
 class GlPainter;
 
-// The browser backend: a WebGL2 canvas ("#canvas") the page sizes in device
-// pixels, the page's pointer events, Web Audio, a <video> for movies, and the
-// device services. The page's script (web_backend.js) must be loaded with the
-// module. Frames whose picture would not change are not drawn again.
+// The browser backend: a WebGL canvas ("#canvas"; WebGL2, else WebGL1) the
+// page sizes in device pixels, the page's pointer events, Web Audio, a <video>
+// for movies, and the device services. The page's script (web_backend.js) must
+// be loaded with the module. Frames whose picture would not change are not
+// drawn again.
 class WebBackend : public Backend, public DeviceServices {
   public:
     WebBackend();
