@@ -1,14 +1,14 @@
 // An init script that records what the page asks of the browser's devices, as `window.seen`:
 // the AudioContexts made, the buffers decoded into, every source started and stopped with its
 // voice's gain, the peak level at the speakers per animation frame, the video plays, main, the
-// vibrations and the screen wake lock. Only the device APIs are replaced (vibrate, wakeLock,
-// whose real versions do nothing in a headless browser); Web Audio is the browser's own, watched.
+// vibrations and the screen wake lock. Only the device APIs are stand-ins (vibrate, wakeLock: a
+// headless desktop browser has no vibrator and no screen to keep on); Web Audio is its own.
 // A call's `line` is the game's last line before it: with the address's trace=1 the call's
 // own "T sound play NAME FROM" or "T device vibrate".
 export function observeDevices() {
     const seen = {
         contexts: [], buffers: [], starts: [], plays: [], mains: [], vibrations: [], requests: [],
-        locks: [], levels: [], pending: [], holdGrants: false,
+        levels: [], pending: [], holdGrants: false,
     };
     window.seen = seen;
     const lastLine = () => {
@@ -112,7 +112,7 @@ export function observeDevices() {
     Object.defineProperty(navigator, 'vibrate', {
         configurable: true,
         value(pattern) {
-            seen.vibrations.push({ pattern, line: lastLine(), hidden: document.hidden });
+            seen.vibrations.push({ pattern, line: lastLine() });
             return true;
         },
     });
@@ -129,7 +129,6 @@ export function observeDevices() {
         release() {
             if (!this.released) {
                 this.released = true;
-                seen.locks[this.index].releasedAt = lastLine();
                 const event = new Event('release');
                 this.dispatchEvent(event);
                 if (this.onrelease) this.onrelease(event);
@@ -144,9 +143,7 @@ export function observeDevices() {
             return;
         }
         const lock = new Sentinel(type);
-        lock.index = sentinels.length;
         sentinels.push(lock);
-        seen.locks.push({ type, grantedAt: lastLine(), releasedAt: null });
         resolve(lock);
     };
     Object.defineProperty(navigator, 'wakeLock', {
