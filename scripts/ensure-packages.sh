@@ -66,5 +66,7 @@ run_web_e2e() {
     node tests/web/e2e/webgl1.mjs "$build_dir/site" "$build_dir"
     # Scripted games at phone and tablet sizes; their logs are checked against the native runner.
     node tests/web/e2e/game.mjs "$build_dir/site" "$build_dir" "$2"
+    # Sound, vibration, the wake lock and the start tap, against the native runner's trace.
+    node tests/web/e2e/device.mjs "$build_dir/site" "$build_dir" "$2"
     node tests/web/e2e/offline.mjs "$build_dir/site" "$build_dir"
 }

@@ -59,7 +59,7 @@ EM_JS(void, ft_hook_frame, (double time, int frames, double workMs), {
 // The runner's lines, to the console and, for a scripted launch, to the hook.
 class PageOutput : public flagtable::HostOutput {
   public:
-    explicit PageOutput(bool hooked) : hooked_(hooked) {}
+    PageOutput(bool hooked, bool traceOn) : hooked_(hooked), format_(text_, std::cerr, traceOn) {}
     void log(double time, std::string_view text) override {
         format_.log(time, text);
         flush();
@@ -83,7 +83,7 @@ class PageOutput : public flagtable::HostOutput {
     }
     bool hooked_;
     std::ostringstream text_;
-    flagtable::StreamOutput format_{text_, std::cerr, false};
+    flagtable::StreamOutput format_;
 };
 
 flagtable::WebBackend& backend() {
@@ -97,7 +97,7 @@ struct App {
     flagtable::AppHost host;
     App(flagtable::PageLaunch l, flagtable::SceneTable scenes)
         : launch(std::move(l)),
-          output(launch.scripted),
+          output(launch.scripted, launch.trace),
           host(backend(), std::move(scenes), output, launch.host) {}
 };
 

@@ -26,6 +26,7 @@ TEST(PageQuery, NoQueryIsThePlayersGame) {
         EXPECT_EQ(launch.host.fixedFrameTime, 0);
         EXPECT_TRUE(launch.host.script.empty());
         EXPECT_EQ(launch.fastUntil, 0);
+        EXPECT_FALSE(launch.trace);
     }
 }
 
@@ -45,6 +46,8 @@ TEST(PageQuery, TakesTheRunnersOptionsAndADecodedScript) {
     EXPECT_EQ(launch.host.script[1].kind, ScriptAction::Kind::Tap);
     EXPECT_DOUBLE_EQ(launch.host.script[1].at, 301);
     EXPECT_DOUBLE_EQ(launch.fastUntil, 300.5);
+    EXPECT_FALSE(launch.trace);
+    EXPECT_TRUE(std::get<PageLaunch>(parse("?trace=1")).trace);
 }
 
 TEST(PageQuery, RefusesBadValuesWithAReason) {
@@ -56,6 +59,7 @@ TEST(PageQuery, RefusesBadValuesWithAReason) {
     EXPECT_EQ(errorOf("?seed=%zz"), "bad URL encoding in seed=%zz");
     EXPECT_EQ(errorOf("?fast=300"), "fast needs fps (a fixed frame time)");
     EXPECT_EQ(errorOf("?fps=60&fast=soon"), "fast: expected simulated seconds");
+    EXPECT_EQ(errorOf("?trace=yes"), "trace: expected 1");
     EXPECT_NE(errorOf("?script=at%20soon%20tap%201%202").find("script: "), std::string::npos);
 }
 

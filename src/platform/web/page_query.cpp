@@ -73,6 +73,9 @@ std::variant<PageLaunch, std::string> parsePageQuery(std::string_view query,
             script = *value;
         } else if (*key == "fast") {
             fast = *value;
+        } else if (*key == "trace") {
+            if (*value != "1") return "trace: expected 1";
+            args.push_back("--trace");
         } else {
             return "unknown option " + *key;
         }
@@ -85,6 +88,7 @@ std::variant<PageLaunch, std::string> parsePageQuery(std::string_view query,
     if (auto* error = std::get_if<std::string>(&host)) return *error;
     launch.host = std::get<HostOptions>(std::move(host));
     if (fps) launch.host.fixedFrameTime = 1.0 / runner.fps;
+    launch.trace = runner.trace;
     if (script) {
         auto actions = parseScript(*script);
         if (auto* error = std::get_if<std::string>(&actions)) return "script: " + *error;

@@ -279,12 +279,17 @@ var flagtableWeb = {
 
     requestWakeLock() {
         if (!('wakeLock' in navigator) || document.hidden || flagtableWeb.wakeLock) return;
+        // Another request may be on its way (asked again, or the page shown again, before the
+        // grant): only the first lock granted is kept, so that none is left held unreleased.
         navigator.wakeLock.request('screen').then((lock) => {
+            if (!flagtableWeb.keepOn || flagtableWeb.wakeLock) {
+                lock.release();
+                return;
+            }
             flagtableWeb.wakeLock = lock;
             lock.addEventListener('release', () => {
                 if (flagtableWeb.wakeLock === lock) flagtableWeb.wakeLock = null;
             });
-            if (!flagtableWeb.keepOn) lock.release();
         }).catch(() => {});
     },
 };
