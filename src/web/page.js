@@ -30,7 +30,6 @@
             flagtableWeb.audio = audio;
             // In the background from now on; the game's own asks go first. Before main, whose
             // frame loop leaves it by an exception.
-            flagtableWeb.releaseGroup('later');
             flagtableWeb.releaseGroup('play');
             // The address's options reach main as its one argument (src/platform/web/page_query.h).
             window.Module.callMain([location.search]);

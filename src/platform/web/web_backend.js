@@ -9,10 +9,10 @@ var flagtableWeb = {
     wakeLock: null,
 
     // The files fetched after the module's own, by asset path (catalogue.json, written by
-    // tools/web/split-assets): the boot group while the start cover shows, the later groups
-    // in the background once the game runs; a file the game asks for goes first.
+    // tools/web/split-assets): the boot group and then the other music while the start cover
+    // shows, the flags in the background once the game runs; a file the game asks for goes first.
     assets: new Map(),
-    groups: ['boot'], // the groups that may be fetched, in order
+    groups: ['boot', 'later'], // the groups that may be fetched, in order
     asked: [],
     inFlight: 0,
 

@@ -229,6 +229,9 @@ function checkSound(label, now, trace) {
 async function launch(page, options) {
     await page.goto(served.url + query({ fps, trace: 1, ...options }));
     await page.waitForSelector('body[data-ready]', { timeout: 30000 });
+    // The fast-forward reaches the loop music's time before a slow machine has it: a sound
+    // still to come plays silent by the clock, which these checks would take for a fault.
+    await page.evaluate(() => flagtableWeb.groupDone('later'));
     await tapStart(page);
 }
 
