@@ -98,12 +98,16 @@ TEST(CharconvFallback, ParseTable) {
         {".", std::nullopt, std::nullopt},
         {"", std::nullopt, std::nullopt},
     };
+    // The fallback reads what from_chars reads; the game's own parse refuses the infinities.
+    const auto finite = [](auto value) {
+        return value && std::isfinite(*value) ? value : std::nullopt;
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(parseWholeFallback<double>(c.text), c.asDouble);
-        EXPECT_EQ(parseExactNumber<double>(c.text), c.asDouble);
+        EXPECT_EQ(parseExactNumber<double>(c.text), finite(c.asDouble));
         EXPECT_EQ(parseWholeFallback<float>(c.text), c.asFloat);
-        EXPECT_EQ(parseExactNumber<float>(c.text), c.asFloat);
+        EXPECT_EQ(parseExactNumber<float>(c.text), finite(c.asFloat));
         if (c.asDouble) {
             EXPECT_EQ(std::signbit(*parseWholeFallback<double>(c.text)), std::signbit(*c.asDouble));
         }
@@ -111,7 +115,8 @@ TEST(CharconvFallback, ParseTable) {
     for (const char* text : {"nan", "NaN", "-nan", "nan(abc_1)"}) {
         SCOPED_TRACE(text);
         EXPECT_TRUE(std::isnan(parseWholeFallback<double>(text).value_or(0)));
-        EXPECT_TRUE(std::isnan(parseExactNumber<float>(text).value_or(0)));
+        EXPECT_EQ(parseExactNumber<float>(text), std::nullopt);
+        EXPECT_EQ(parseExactNumber<double>(text), std::nullopt);
     }
 }
 

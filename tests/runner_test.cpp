@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -51,7 +52,13 @@ TEST(Script, ABadLineIsAnErrorNamingItsNumber) {
           Case{"at 1 jump\n", "script line 1: unknown action \"jump\""},
           Case{"at 1 resize 720\n", "script line 1: resize needs WIDTHxHEIGHT"},
           Case{"at 1 resize 0x10\n", "script line 1: resize needs WIDTHxHEIGHT"},
-          Case{"at -1 dump\n", "script line 1: expected \"at SECONDS ACTION\""}}) {
+          Case{"at -1 dump\n", "script line 1: expected \"at SECONDS ACTION\""},
+          Case{"at nan dump\n", "script line 1: expected \"at SECONDS ACTION\""},
+          Case{"at inf dump\n", "script line 1: expected \"at SECONDS ACTION\""},
+          Case{"at 1 slider Player Slider nan\n", "script line 1: slider needs OBJECT VALUE"},
+          Case{"at 1 slider Player Slider -inf\n", "script line 1: slider needs OBJECT VALUE"},
+          Case{"at 1 tap nan 3\n", "script line 1: tap needs X Y in pixels"},
+          Case{"at 1 resize 20000x20000\n", "script line 1: resize needs WIDTHxHEIGHT"}}) {
         const auto parsed = parseScript(c.text);
         ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << c.text;
         EXPECT_EQ(std::get<std::string>(parsed), c.error);
@@ -72,13 +79,47 @@ TEST(RunnerOptions, ParsesEveryOptionAndRefusesBadOnes) {
     EXPECT_EQ(o.sets.at(0), (std::pair<std::string, std::string>{"useEurope", "1"}));
     EXPECT_EQ(o.startScene, "Velmora");
     EXPECT_TRUE(o.trace);
-    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--seconds"},
-                                                {"--fps", "0"},
-                                                {"--screen", "100"},
-                                                {"--set", "=1"},
-                                                {"--wat", "1"}}) {
-        EXPECT_TRUE(std::holds_alternative<std::string>(parseRunnerOptions(bad))) << bad[0];
+    EXPECT_EQ(std::get<RunnerOptions>(parseRunnerOptions({"--language", "Finnish"})).systemLanguage,
+              "Finnish");
+    struct Bad {
+        std::vector<std::string> args;
+        const char* error;
+    };
+    const char* kSeconds = "--seconds: expected seconds from 0 to 10000000";
+    const char* kFps = "--fps: expected frames per second, above 0 and up to 10000";
+    for (const Bad& bad : {
+             Bad{{"--seconds"}, "--seconds: needs a value"},
+             Bad{{"--seconds", "nan"}, kSeconds},
+             Bad{{"--seconds", "inf"}, kSeconds},
+             Bad{{"--seconds", "1e308"}, kSeconds},
+             Bad{{"--seconds", "-1"}, kSeconds},
+             Bad{{"--fps", "0"}, kFps},
+             Bad{{"--fps", "nan"}, kFps},
+             Bad{{"--screen", "100"}, "--screen: expected WIDTHxHEIGHT, each from 1 to 16384"},
+             Bad{{"--screen", "20000x20000"},
+                 "--screen: expected WIDTHxHEIGHT, each from 1 to 16384"},
+             Bad{{"--set", "=1"}, "--set: expected KEY=VALUE"},
+             Bad{{"--wat", "1"}, "unknown option --wat"},
+             Bad{{"--bogus"}, "unknown option --bogus"},
+             Bad{{"--language", "Klingon"},
+                 "--language: expected a language's English name, such as English, Finnish, "
+                 "French, Swedish, Norwegian or Danish (or Unknown)"},
+         }) {
+        const auto parsed = parseRunnerOptions(bad.args);
+        ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << bad.args[0];
+        EXPECT_EQ(std::get<std::string>(parsed), bad.error);
     }
+}
+
+TEST(RunnerOptions, AnUnknownStartSceneNamesTheScenes) {
+    SceneTable scenes;
+    scenes.add({0, "Menu", [](Scene&) {}});
+    scenes.add({1, "Globe", [](Scene&) {}});
+    RunnerOptions options;
+    options.startScene = "Velmora";
+    const auto host = hostOptions(options, scenes);
+    ASSERT_TRUE(std::holds_alternative<std::string>(host));
+    EXPECT_EQ(std::get<std::string>(host), "no scene named Velmora (the scenes: Menu, Globe)");
 }
 
 // A scene that logs at its first frame and each tap on its button.
@@ -182,10 +223,25 @@ TEST_F(RunnerRun, WithoutTraceOnlyLogLinesAndSetWritesTypedValues) {
     EXPECT_EQ(stored.getInt("n"), -3);
 }
 
+TEST_F(RunnerRun, AFailedSaveIsLoggedAtItsFramesTime) {
+    RunnerOptions options;
+    options.seconds = 1;
+    options.fps = 10;
+    std::ofstream(folder / "script.txt") << "at 0.5 click Play Button\n";
+    options.script = folder / "script.txt";
+    // A file where the settings folder should be: every save fails.
+    std::ofstream(folder / "blocked") << "x";
+    options.prefsFolder = folder / "blocked";
+    std::ostringstream out, err;
+    EXPECT_EQ(runHeadless(options, testScenes(), out, err), 0) << err.str();
+    EXPECT_THAT(out.str(), ::testing::HasSubstr("0.500 log Could not save the settings to "));
+}
+
 TEST_F(RunnerRun, ScriptProblemsAreReported) {
     RunnerOptions options;
     options.seconds = 1;
-    run(options, "at 0.5 click Nothing Here\n");
+    // Refused, and the run says so by its status: it did not do what its script says.
+    run(options, "at 0.5 click Nothing Here\n", 1);
     EXPECT_EQ(errors, "script line 1: no object \"Nothing Here\"\n");
     run(options, "at 1 fly away\n", 2);
     EXPECT_EQ(errors, "script line 1: unknown action \"fly\"\n");

@@ -27,8 +27,11 @@ void applyPreferenceSetting(Preferences& prefs, const std::string& key, const st
 
 AppHost::AppHost(Backend& backend, SceneTable scenes, HostOutput& output, HostOptions options)
     : backend_(backend), output_(output), options_(std::move(options)) {
-    // Loaded before the first frame: its lines belong to time 0.
-    auto log = [this](std::string_view text) { output_.log(0, text); };
+    // Lines of the load come before the first frame, at time 0; later ones (a save
+    // that fails) carry their frame's time, like every other log line.
+    auto log = [this](std::string_view text) {
+        output_.log(runtime_ ? runtime_->clock().now() : 0, text);
+    };
     prefs_ = options_.settingsInMemory ? std::make_unique<Preferences>(log)
                                        : std::make_unique<Preferences>(
                                              backend.preferencesStore(options_.prefsFolder), log);
@@ -83,8 +86,10 @@ void AppHost::applyActionsDue() {
         if (kind == ScriptAction::Kind::Tap || kind == ScriptAction::Kind::Resize ||
             kind == ScriptAction::Kind::Dump)
             continue;
-        if (const std::string refused = applyScriptAction(*runtime_, script[i]); !refused.empty())
+        if (const std::string refused = applyScriptAction(*runtime_, script[i]); !refused.empty()) {
             output_.problem(refused);
+            ++refused_;
+        }
     }
 }
 

@@ -49,6 +49,9 @@ class AppHost {
 
     Runtime& runtime() { return *runtime_; }
     Preferences& prefs() { return *prefs_; }
+    // Script actions refused so far (each reported as a problem): a scripted run
+    // with any of them did not do what its script says.
+    std::size_t refusedActions() const { return refused_; }
 
   private:
     void queueTapsDue(double comingTime);
@@ -63,6 +66,7 @@ class AppHost {
     std::unique_ptr<Runtime> runtime_;
     std::size_t nextAction_ = 0;  // the first action not yet done
     std::size_t nextTap_ = 0;
+    std::size_t refused_ = 0;
 };
 
 // Writes one `--set` value into the settings.

@@ -18,6 +18,11 @@
 
 namespace flagtable {
 
+// The longest run an option may ask for: 115 days of game time, far past any soak,
+// and a frame count that fits at the highest frame rate.
+inline constexpr long kMaxRunSeconds = 10000000;
+inline constexpr long kMaxFramesPerSecond = 10000;
+
 struct RunnerOptions {
     double seconds = 10;
     std::uint64_t seed = 1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,8 @@ std::string formatNumber(float value);
 std::string formatNumber(double value);
 
 // The number that is the whole of `text`, in the C locale; nothing otherwise.
+// Every number comes from outside (options, scripts, settings), where "nan" and
+// "inf" are never meant: they give nothing too.
 template <class T>
 std::optional<T> parseExactNumber(std::string_view text) {
 #if defined(__cpp_lib_to_chars)
@@ -23,14 +26,18 @@ std::optional<T> parseExactNumber(std::string_view text) {
 #else
     constexpr bool kFallback = std::is_floating_point_v<T>;
 #endif
+    std::optional<T> number;
     if constexpr (kFallback) {
-        return parseWholeFallback<T>(text);
+        number = parseWholeFallback<T>(text);
     } else {
         T value{};
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-        return value;
+        if (ec == std::errc() && end == text.data() + text.size()) number = value;
     }
+    if constexpr (std::is_floating_point_v<T>) {
+        if (number && !std::isfinite(*number)) return std::nullopt;
+    }
+    return number;
 }
 
 }  // namespace flagtable

@@ -123,7 +123,8 @@ std::optional<ScreenSize> parseScreenSize(std::string_view text) {
     if (x == std::string_view::npos) return std::nullopt;
     const auto w = parseExactNumber<int>(text.substr(0, x));
     const auto h = parseExactNumber<int>(text.substr(x + 1));
-    if (!w || !h || *w <= 0 || *h <= 0) return std::nullopt;
+    if (!w || !h || *w <= 0 || *h <= 0 || *w > kMaxScreenSide || *h > kMaxScreenSide)
+        return std::nullopt;
     return ScreenSize{*w, *h};
 }
 

@@ -33,6 +33,9 @@ struct ScriptAction {
 };
 
 // "WIDTHxHEIGHT" in whole pixels, both above 0.
+// Larger than any screen or window a device has; a side past it is a mistake.
+inline constexpr int kMaxScreenSide = 16384;
+// "WIDTHxHEIGHT", each side from 1 to kMaxScreenSide.
 std::optional<ScreenSize> parseScreenSize(std::string_view text);
 
 // The script's actions in time order, or the error of its first bad line.

@@ -52,8 +52,10 @@ TEST(PageQuery, TakesTheRunnersOptionsAndADecodedScript) {
 
 TEST(PageQuery, RefusesBadValuesWithAReason) {
     EXPECT_EQ(errorOf("?seed=-1"), "--seed: expected a whole number");
-    EXPECT_EQ(errorOf("?fps=0"), "--fps: expected frames per second");
-    EXPECT_EQ(errorOf("?scene=Nowhere"), "no scene named Nowhere");
+    EXPECT_EQ(errorOf("?fps=0"), "--fps: expected frames per second, above 0 and up to 10000");
+    EXPECT_EQ(errorOf("?fps=nan"), "--fps: expected frames per second, above 0 and up to 10000");
+    EXPECT_EQ(errorOf("?scene=Nowhere"),
+              "no scene named Nowhere (the scenes: Menu, Velmora, Mini_Peli)");
     EXPECT_EQ(errorOf("?set=novalue"), "--set: expected KEY=VALUE");
     EXPECT_EQ(errorOf("?speed=2"), "unknown option speed");
     EXPECT_EQ(errorOf("?seed=%zz"), "bad URL encoding in seed=%zz");

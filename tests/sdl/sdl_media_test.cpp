@@ -4,7 +4,7 @@
 
 #include <SDL.h>
 
-#include "platform/sdl/locale_names.h"
+#include "platform/locale_names.h"
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/sample_cursor.h"
 

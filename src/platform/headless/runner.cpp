@@ -23,7 +23,7 @@ int runHeadless(const RunnerOptions& options, const SceneTable& scenes, std::ost
     const auto frames = static_cast<std::uint64_t>(std::ceil(options.seconds * options.fps - 1e-9));
     for (std::uint64_t frame = 1; frame <= frames && app.frame(); ++frame) {
     }
-    return 0;
+    return app.refusedActions() ? 1 : 0;
 }
 
 }  // namespace flagtable

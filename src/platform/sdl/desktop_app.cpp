@@ -3,7 +3,6 @@
 #include <time.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +15,7 @@
 
 #include "platform/app_host.h"
 #include "platform/launch_options.h"
+#include "platform/number_format.h"
 #include "platform/runtime.h"
 #include "platform/sdl/sdl_backend.h"
 
@@ -47,16 +47,17 @@ std::variant<DesktopOptions, std::string> parseOptions(const std::vector<std::st
             const std::string& v = args[++i];
             if (arg == "--window") {
                 const auto size = parseScreenSize(v);
-                if (!size) return arg + ": expected WIDTHxHEIGHT";
+                if (!size)
+                    return arg + ": expected WIDTHxHEIGHT, each from 1 to " +
+                           std::to_string(kMaxScreenSide);
                 options.window = *size;
             } else if (arg == "--screenshot") {
                 options.screenshot = v;
             } else {
-                double seconds = 0;
-                const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seconds);
-                if (ec != std::errc() || end != v.data() + v.size() || seconds < 0)
-                    return arg + ": expected seconds";
-                options.at = seconds;
+                const auto seconds = parseExactNumber<double>(v);
+                if (!seconds || *seconds < 0 || *seconds > kMaxRunSeconds)
+                    return arg + ": expected seconds from 0 to " + std::to_string(kMaxRunSeconds);
+                options.at = *seconds;
             }
         } else {
             if (arg == "--seconds") options.timed = true;
@@ -196,7 +197,7 @@ int runDesktop(const std::vector<std::string>& args, const SceneTable& scenes, s
         err << "flagtable: " << runtime.clock().frame() << " frames, " << backend->framesDrawn()
             << " drawn (" << backend->rendererName() << ")" << figures << '\n';
     }
-    return 0;
+    return app.refusedActions() ? 1 : 0;
 }
 
 }  // namespace flagtable

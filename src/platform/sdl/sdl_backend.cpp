@@ -11,7 +11,7 @@
 #include "platform/posix/file_preferences_store.h"
 #include "platform/runtime.h"
 #include "platform/sdl/gl_probe.h"
-#include "platform/sdl/locale_names.h"
+#include "platform/locale_names.h"
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/movie_player.h"
 #include "platform/sdl/scene_painter.h"

@@ -9,5 +9,7 @@ namespace flagtable {
 // every Norwegian form ("nb", "nn", "no") gives "Norwegian". Unknown codes
 // give "Unknown".
 std::string languageNameForLocale(std::string_view locale);
+// Whether a device could name its language so: one of those names, or "Unknown".
+bool isLanguageName(std::string_view name);
 
 }  // namespace flagtable

@@ -1,4 +1,4 @@
-#include "platform/sdl/locale_names.h"
+#include "platform/locale_names.h"
 
 #include <algorithm>
 #include <array>
@@ -37,6 +37,12 @@ std::string languageNameForLocale(std::string_view locale) {
     const auto it = std::find_if(kLanguages.begin(), kLanguages.end(),
                                  [&](const auto& entry) { return entry.first == code; });
     return std::string(it == kLanguages.end() ? "Unknown" : it->second);
+}
+
+bool isLanguageName(std::string_view name) {
+    return name == "Unknown" ||
+           std::any_of(kLanguages.begin(), kLanguages.end(),
+                       [&](const auto& entry) { return entry.second == name; });
 }
 
 }  // namespace flagtable
