@@ -40,15 +40,15 @@ struct AppScreenshots : ::testing::Test {
     // Runs the program; its standard output, or nothing when it failed.
     std::optional<std::string> shoot(const std::string& name, double at,
                                      const std::string& extra = {},
-                                     const std::string& prefix = "SDL_VIDEODRIVER=offscreen") {
+                                     const std::string& prefix = "SDL_VIDEODRIVER=offscreen",
+                                     const std::string& audio = "SDL_AUDIODRIVER=dummy") {
         fs::remove_all(prefs);
         const fs::path file = folder / (name + ".png");
         fs::remove(file);
-        const std::string command = prefix + " SDL_AUDIODRIVER=dummy '" + FLAGTABLE_APP_PATH +
-                                    "' --start-scene Velmora --prefs '" + prefs.string() +
-                                    "' --script '" + script.string() + "' --screenshot '" +
-                                    file.string() + "' --at " + std::to_string(at) + " " + extra +
-                                    " 2>&1";
+        const std::string command =
+            prefix + " " + audio + " '" + FLAGTABLE_APP_PATH + "' --start-scene Velmora --prefs '" +
+            prefs.string() + "' --script '" + script.string() + "' --screenshot '" + file.string() +
+            "' --at " + std::to_string(at) + " " + extra + " 2>&1";
         std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
         if (!pipe) return std::nullopt;
         std::string out;
@@ -188,6 +188,20 @@ TEST_F(AppScreenshots, UnderXvfbWithEitherRenderer) {
     }
     // Only the edges of shapes and pictures may fall a little differently (about 1.5 %).
     EXPECT_LT(differing, 1280 * 720 * 3 / 100) << "software and GL pictures differ";
+}
+
+// A sound device that is not there: one line of ours says so, the sound library's
+// own error lines are kept off the terminal, and the picture is made all the same.
+TEST_F(AppScreenshots, NoSoundDeviceIsOneLine) {
+    const auto out = shoot("no-sound-device", 0.5, {}, "SDL_VIDEODRIVER=offscreen",
+                           "SDL_AUDIODRIVER=alsa AUDIODEV=hw:99,0");
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->find("ALSA lib"), std::string::npos) << *out;
+    std::size_t lines = 0;
+    for (std::size_t at = out->find("no sound"); at != std::string::npos;
+         at = out->find("no sound", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << *out;
 }
 
 }  // namespace

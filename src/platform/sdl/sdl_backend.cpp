@@ -12,6 +12,7 @@
 #include "platform/runtime.h"
 #include "platform/sdl/gl_probe.h"
 #include "platform/locale_names.h"
+#include "platform/sdl/sound_library_errors.h"
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/movie_player.h"
 #include "platform/sdl/scene_painter.h"
@@ -79,6 +80,7 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const SdlConfig& config, std::str
     backend->refreshScreen();
 
     std::string audioError;
+    if (config.audio) quietSoundLibraryErrors();
     backend->audio_ = std::make_unique<MixerAudio>(config.audio, audioError);
     if (config.audio && !backend->audio_->audible())
         SDL_Log("flagtable: no sound (%s); playing silent", audioError.c_str());
