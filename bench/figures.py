@@ -272,6 +272,7 @@ def commit():
 
 def measure(args):
     measured = commit()
+    load_before = os.getloadavg()[0]
     work = tempfile.mkdtemp(prefix="flagtable-bench-")
     try:
         script = os.path.join(work, "round.txt")
@@ -291,10 +292,13 @@ def measure(args):
     finally:
         shutil.rmtree(work, ignore_errors=True)
     groups = group_frames(parse_frame_log(frame_text), stage_starts(trace))
-    return report(args, measured, starts, rss_kb, shares, groups, walls, bench)
+    # Other work on the machine slows the start and the frames; the load says how much there was.
+    load = f"load average {load_before:.1f} at the start, {os.getloadavg()[0]:.1f} at the end"
+    return report(args, f"{measured}; {machine()}; {load}", starts, rss_kb, shares, groups, walls,
+                  bench)
 
 
-def report(args, measured, starts, rss_kb, shares, groups, walls, bench):
+def report(args, heading, starts, rss_kb, shares, groups, walls, bench):
     mode = args.mode
     start_cell = (f"{statistics.median(starts):.0f} ms (median of {len(starts)}, "
                   f"{min(starts):.0f}-{max(starts):.0f})")
@@ -313,7 +317,7 @@ def report(args, measured, starts, rss_kb, shares, groups, walls, bench):
     bench_rows = [[name, f"{number(value)} {unit}"] for name, value, unit in bench]
     title = "Quick smoke run (not comparable)" if mode.quick else "Figures"
     return "\n".join([
-        f"{title}: {measured}; {machine()}; other builds may run on the machine meanwhile.", "",
+        f"{title}: {heading}.", "",
         table(rows, ["What", "Figure", "Goal"]), "",
         table(bench_rows, ["Benchmark (Release)", "Median time"]), ""])
 
