@@ -256,6 +256,7 @@ std::optional<ImageInfo> SdlBackend::probeImage(const std::string& file) {
 }
 
 void SdlBackend::advanceMedia(double seconds) {
+    frameLog_.advance(seconds);
     audio_->advance(seconds);
     movie_->advance(seconds);
     if (shakeLeft_ > 0) {
@@ -277,6 +278,7 @@ bool SdlBackend::wantsDrawList() const {
 
 void SdlBackend::render(const DrawList& list) {
     if (!drawing_) return;
+    const FrameTimeLog::Timing timing(frameLog_);
     if (movie_->active()) {
         if (forceRedraw_ || movie_->pictureNumber() != lastMoviePicture_) {
             movie_->draw(screen_.width, screen_.height);
