@@ -229,6 +229,9 @@ TEST_F(PreferencesFile, AFailingSaveIsLoggedOnceUntilASaveSucceeds) {
     EXPECT_EQ(logs.size(), 2u) << "a failure after a success is news again";
 }
 
+// Native only, as the FIFO case below: the web build's tests run without
+// threads or processes, on node's file system, which has no FIFOs.
+#ifndef __EMSCRIPTEN__
 TEST_F(PreferencesFile, TwoInstancesOnOneFolderNeverFailEachOthersSaves) {
     constexpr int kSaves = 300;
     std::atomic<int> failures = 0;
@@ -250,6 +253,7 @@ TEST_F(PreferencesFile, TwoInstancesOnOneFolderNeverFailEachOthersSaves) {
     EXPECT_TRUE(reread.has("first") || reread.has("second"));
     EXPECT_TRUE(logs.empty());
 }
+#endif
 
 TEST_F(PreferencesFile, WhatIsNoRegularFileIsRefusedAndLeftAlone) {
     struct Case {
@@ -261,8 +265,10 @@ TEST_F(PreferencesFile, WhatIsNoRegularFileIsRefusedAndLeftAlone) {
     const Case cases[] = {
         {"a directory", [](const fs::path& p) { fs::create_directories(p / "inside"); },
          "it is a directory, not a regular file", fs::file_type::directory},
+#ifndef __EMSCRIPTEN__
         {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
          "it is a FIFO, not a regular file", fs::file_type::fifo},
+#endif
         {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
          "it is a character device, not a regular file", fs::file_type::symlink},
     };
@@ -302,6 +308,7 @@ TEST_F(PreferencesFile, AnOversizedFileIsKeptAsideUnreadAndSavingGoesOn) {
     EXPECT_EQ(fs::file_size(file.string() + ".damaged"), (2u << 20) + 24);
 }
 
+#ifndef __EMSCRIPTEN__
 TEST_F(PreferencesFile, TheTemporaryFilesOfAProcessGoneAreRemovedAtTheStart) {
     fs::create_directories(file.parent_path());
     const pid_t child = ::fork();
@@ -318,6 +325,7 @@ TEST_F(PreferencesFile, TheTemporaryFilesOfAProcessGoneAreRemovedAtTheStart) {
     EXPECT_TRUE(fs::exists(temp(::getpid()))) << "a live process's is left alone";
     EXPECT_TRUE(logs.empty());
 }
+#endif
 
 }  // namespace
 }  // namespace flagtable

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -49,16 +51,19 @@ TEST_F(RegularFileTest, RefusesWhatIsNoRegularFileOfSaneSize) {
          Problem::Missing, "is missing"},
         {"directory", [](const fs::path& p) { fs::create_directory(p); }, Problem::NotRegular,
          "is a directory, not a regular file"},
-        {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
-         Problem::NotRegular, "is a FIFO, not a regular file"},
         {"zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, Problem::NotRegular,
          "is a character device, not a regular file"},
         {"loop", [](const fs::path& p) { fs::create_symlink(p.filename(), p); },
-         Problem::Unreadable, "cannot be opened: Too many levels of symbolic links"},
+         Problem::Unreadable, std::string("cannot be opened: ") + std::strerror(ELOOP)},
         {"large", [](const fs::path& p) { std::ofstream(p) << std::string(1025, 'x'); },
          Problem::TooLarge, "is larger than 1024 bytes"},
+// Node's file system (the web build's tests) has no FIFOs and takes any name length.
+#ifndef __EMSCRIPTEN__
+        {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         Problem::NotRegular, "is a FIFO, not a regular file"},
         {std::string(256, 'A'), [](const fs::path&) {}, Problem::Unreadable,
-         "cannot be opened: File name too long"},
+         std::string("cannot be opened: ") + std::strerror(ENAMETOOLONG)},
+#endif
     };
     for (const Case& c : cases) {
         const fs::path file = c.name == "below a file" ? folder / "plain" / "f" : folder / c.name;

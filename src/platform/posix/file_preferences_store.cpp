@@ -69,7 +69,8 @@ std::filesystem::path FilePreferencesStore::defaultFolder() {
         return std::filesystem::path(data) / "flagtable";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local" / "share" / "flagtable";
-    return std::filesystem::current_path() / ".flagtable";
+    std::error_code ec;  // a working folder since removed
+    return std::filesystem::current_path(ec) / ".flagtable";
 }
 
 PreferencesStore::Loaded FilePreferencesStore::load() {
