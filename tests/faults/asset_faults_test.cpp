@@ -186,7 +186,7 @@ class AssetFaults : public ::testing::TestWithParam<AssetFault> {
 
 TEST_P(AssetFaults, TheHeadlessRunnerLogsItAndPlaysOn) {
     const Session session = sessionFor(GetParam().play);
-    const auto run = runProgram("FLAGTABLE_ASSETS='" + assets.string() + "' '" +
+    const auto run = runProgram("env FLAGTABLE_ASSETS='" + assets.string() + "' '" +
                                 FLAGTABLE_APP_PATH + "' --headless" + commonArguments(session));
     // The dump at the session's end.
     char end[32];
