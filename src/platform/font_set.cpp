@@ -4,15 +4,15 @@
 
 namespace flagtable {
 
-FontSet::FontSet(std::filesystem::path folder, LogFn log)
-    : folder_(std::move(folder)), log_(std::move(log)) {}
-
 namespace {
 
 constexpr const char* kRegularFile = "NotoSans-Regular.ttf";
 constexpr const char* kBoldFile = "NotoSans-Bold.ttf";
 
 }  // namespace
+
+FontSet::FontSet(std::filesystem::path folder, LogFn log)
+    : folder_(std::move(folder)), log_(std::move(log)) {}
 
 const FontFace* FontSet::face(bool bold) {
     if (bold) {
