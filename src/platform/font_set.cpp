@@ -3,7 +3,6 @@
 #include <string>
 
 namespace flagtable {
-
 namespace {
 
 constexpr const char* kRegularFile = "NotoSans-Regular.ttf";
