@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -7,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -60,15 +62,39 @@ std::vector<std::string> namesIn(const fs::path& folder) {
     return names;
 }
 
+// Kills the child with SIGKILL after a random pause; false when it had ended by itself.
+bool killAfter(pid_t child, std::chrono::microseconds pause) {
+    // Not a timing assertion: the pause only chooses where in its saves the kill lands.
+    std::this_thread::sleep_for(pause);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) &&
+           WTERMSIG(status) == SIGKILL;
+}
+
+struct KillFolder : ::testing::Test {
+    fs::path folder = fs::temp_directory_path() / ("flagtable-kill-" + std::to_string(::getpid()));
+    fs::path file = folder / FilePreferencesStore::kFileName;
+    std::mt19937 random{std::random_device{}()};
+    std::vector<std::string> logs;
+
+    void SetUp() override { fs::remove_all(folder); }
+    void TearDown() override { fs::remove_all(folder); }
+    std::chrono::microseconds randomPause(int most) {
+        return std::chrono::microseconds(std::uniform_int_distribution<int>(0, most)(random));
+    }
+    // The settings as the next start reads them; a damaged file would be logged.
+    std::unique_ptr<Preferences> reread() {
+        logs.clear();
+        return std::make_unique<Preferences>(
+            std::make_unique<FilePreferencesStore>(file),
+            [this](std::string_view line) { logs.emplace_back(line); });
+    }
+};
+
 // A real SIGKILL at a random moment of a process saving its settings in a loop:
 // what is left is always some whole save, never less than the one before it.
-TEST(SettingsUnderKill, AKilledSaveLeavesTheOldOrTheNewSettingsWhole) {
-    const fs::path folder =
-        fs::temp_directory_path() / ("flagtable-kill-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    const fs::path file = folder / FilePreferencesStore::kFileName;
-    std::mt19937 random(std::random_device{}());
-    std::uniform_int_distribution<int> killAfterMicroseconds(0, 4000);
+TEST_F(KillFolder, AKilledSaveLeavesTheOldOrTheNewSettingsWhole) {
     const int runs = faultRuns(30);
     int last = 0;
     int midSave = 0;
@@ -85,30 +111,61 @@ TEST(SettingsUnderKill, AKilledSaveLeavesTheOldOrTheNewSettingsWhole) {
         pollfd ready{pipeEnds[0], POLLIN, 0};
         const bool started = ::poll(&ready, 1, 10000) == 1;
         ::close(pipeEnds[0]);
-        // Not a timing assertion: only where in its saves the kill lands.
-        std::this_thread::sleep_for(std::chrono::microseconds(killAfterMicroseconds(random)));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(killAfter(child, randomPause(4000))) << "run " << run << ": it ended itself";
         ASSERT_TRUE(started) << "run " << run << ": the child never saved";
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-            << "run " << run << ": the child stopped by itself, status " << status;
 
         if (namesIn(folder).size() > 1) ++midSave;  // its temporary file is still there
-        std::vector<std::string> logs;
-        Preferences after(std::make_unique<FilePreferencesStore>(file),
-                          [&logs](std::string_view line) { logs.emplace_back(line); });
+        const auto after = reread();
         ASSERT_TRUE(logs.empty()) << "run " << run << ": " << logs.front();
-        const int saved = after.getInt("save");
+        const int saved = after->getInt("save");
         ASSERT_GE(saved, last) << "run " << run << ": an older save came back";
-        EXPECT_EQ(after.getString("check"), checkFor(saved)) << "run " << run;
-        EXPECT_EQ(after.getString("padding"), paddingFor(saved)) << "run " << run;
+        EXPECT_EQ(after->getString("check"), checkFor(saved)) << "run " << run;
+        EXPECT_EQ(after->getString("padding"), paddingFor(saved)) << "run " << run;
         // The killed process's temporary file is gone once the settings are read again.
         EXPECT_EQ(namesIn(folder), std::vector<std::string>{"preferences.txt"}) << "run " << run;
         last = saved;
     }
     EXPECT_GT(midSave, 0) << "no kill landed inside a save, so none tested one";
-    fs::remove_all(folder);
+}
+
+// The same with the real program, its script switching a menu toggle every frame.
+TEST_F(KillFolder, TheRunnerKilledWhileTogglingLeavesWholeSettings) {
+    const fs::path script = fs::temp_directory_path() /
+                            ("flagtable-kill-toggles-" + std::to_string(::getpid()) + ".txt");
+    {
+        std::ofstream out(script);
+        for (int frame = 1; frame < 3600; ++frame)
+            out << "at " << frame / 60.0 << " toggle Europe Toggle " << (frame % 2 ? "on" : "off")
+                << "\n";
+    }
+    const auto runner = [&](const char* seconds) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            ::dup2(quiet, STDOUT_FILENO);
+            ::execl(FLAGTABLE_APP_PATH, FLAGTABLE_APP_PATH, "--headless", "--prefs", folder.c_str(),
+                    "--seconds", seconds, "--script", script.c_str(), nullptr);
+            ::_exit(127);
+        }
+        return child;
+    };
+    int status = 0;
+    ASSERT_EQ(
+        ::waitpid(runner("0.1"), &status, 0) > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0)
+        << "a first whole run stores the settings";
+    const int runs = faultRuns(30);
+    for (int run = 0; run < runs; ++run) {
+        const pid_t child = runner("60");
+        ASSERT_GT(child, 0);
+        ASSERT_TRUE(killAfter(child, randomPause(150000))) << "run " << run << ": it ended itself";
+        const auto after = reread();
+        ASSERT_TRUE(logs.empty()) << "run " << run << ": " << logs.front();
+        for (const char* key :
+             {"MiniGame", "PlayerAmount", "savedLanguage", "showInfo", "useEurope"})
+            EXPECT_TRUE(after->has(key)) << "run " << run << ": " << key << " lost";
+        EXPECT_EQ(namesIn(folder), std::vector<std::string>{"preferences.txt"}) << "run " << run;
+    }
+    fs::remove(script);
 }
 
 }  // namespace
