@@ -49,6 +49,8 @@ AppHost::~AppHost() = default;
 
 bool AppHost::boot() {
     if (!runtime_->sceneTable().find(options_.startScene)) return false;
+    // Every driver reports a missing font at the start, drawing or not.
+    runtime_->text().loadFonts();
     runtime_->boot(options_.startScene);
     return true;
 }

@@ -4,9 +4,9 @@
 #include <stb/stb_truetype.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <utility>
+
+#include "platform/regular_file.h"
 
 namespace flagtable {
 namespace {
@@ -52,20 +52,16 @@ struct FontFace::Font {
 };
 
 LoadedFont FontFace::load(const std::filesystem::path& file) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(file, ec);
-    if (ec) return {nullptr, "cannot read the file"};
-    if (size > kMaxFontBytes) return {nullptr, "the file is too large for a font"};
+    const FileRead read = readRegularFile(file, kMaxFontBytes);
+    if (!read.bytes) return {nullptr, read.reason};
     auto font = std::make_unique<Font>();
-    std::ifstream in(file, std::ios::binary);
-    font->data.assign(std::istreambuf_iterator<char>(in), {});
-    if (!in || font->data.size() != size) return {nullptr, "cannot read the file"};
+    font->data.assign(read.bytes->begin(), read.bytes->end());
     // The collection header needs 16 bytes before its first offset can be read.
     const int offset =
         font->data.size() < 16 ? -1 : stbtt_GetFontOffsetForIndex(font->data.data(), 0);
     if (offset < 0 || !tablesInside(font->data, static_cast<std::size_t>(offset)) ||
         !stbtt_InitFont(&font->info, font->data.data(), offset))
-        return {nullptr, "not a TrueType font, or a damaged one"};
+        return {nullptr, "is not a TrueType font, or a damaged one"};
     return {std::unique_ptr<FontFace>(new FontFace(std::move(font))), {}};
 }
 

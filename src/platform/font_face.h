@@ -34,7 +34,7 @@ class FontFace;
 
 struct LoadedFont {
     std::unique_ptr<FontFace> face;
-    std::string error;  // why there is no face
+    std::string error;  // why there is no face, after the file's name: "is missing"
 };
 
 // One TrueType file, read whole into memory. Sizes are em sizes in pixels, as

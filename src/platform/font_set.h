@@ -18,13 +18,17 @@ class FontSet {
 
     // The regular face stands in for a missing bold one; nullptr when neither is there.
     const FontFace* face(bool bold);
+    // Loads both faces now, so that a missing or damaged one is reported at the
+    // start and not only once some text is first drawn.
+    void loadAll();
 
   private:
     struct Slot {
         bool tried = false;
         std::unique_ptr<FontFace> face;
     };
-    const FontFace* load(Slot& slot, const char* fileName);
+    // `instead` says what the app does without the face, for the log line.
+    const FontFace* load(Slot& slot, const char* fileName, std::string_view instead);
 
     std::filesystem::path folder_;
     LogFn log_;

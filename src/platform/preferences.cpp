@@ -51,13 +51,21 @@ Preferences::Preferences(std::unique_ptr<PreferencesStore> store, LogFn log)
 
 void Preferences::load() {
     const PreferencesStore::Loaded loaded = store_->load();
+    if (loaded.refused) {
+        storeRefused_ = true;
+        if (log_) {
+            log_("Settings file " + store_->location() + " is not used (" + loaded.reason +
+                 "); using the default settings, which are not saved over it");
+        }
+        return;
+    }
     if (!loaded.text && !loaded.unreadable) return;
     const std::string& text = loaded.text ? *loaded.text : std::string();
 
     std::string problem;
     std::map<std::string, Value, std::less<>> parsed;
     if (loaded.unreadable) {
-        problem = "it cannot be read";
+        problem = loaded.reason.empty() ? "it cannot be read" : loaded.reason;
     } else {
         std::istringstream lines(text);
         std::string line;
@@ -161,15 +169,19 @@ std::string Preferences::serialize(const std::map<std::string, Value, std::less<
 }
 
 bool Preferences::flush() {
-    if (!dirty_ || !store_) return true;
+    if (!dirty_ || !store_ || storeRefused_) return true;
     if (writeFailed_) return false;
     std::string error;
     if (!store_->save(serialize(values_), error)) {
-        if (log_) log_("Could not save the settings to " + store_->location() + " (" + error + ")");
-        writeFailed_ = true;
+        if (log_ && !failureReported_) {
+            log_("Could not save the settings to " + store_->location() + " (" + error +
+                 "); they hold until the app closes, and each change tries again");
+        }
+        writeFailed_ = failureReported_ = true;
         return false;
     }
     dirty_ = false;
+    failureReported_ = false;
     return true;
 }
 

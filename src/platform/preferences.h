@@ -71,7 +71,9 @@ class Preferences {
     std::map<std::string, Value, std::less<>> values_;
     mutable std::set<std::string, std::less<>> reportedMismatches_;
     bool dirty_ = false;
-    bool writeFailed_ = false;  // no retry until the next change
+    bool writeFailed_ = false;      // no retry until the next change
+    bool failureReported_ = false;  // logged once until a save succeeds again
+    bool storeRefused_ = false;     // what is at the store's place is left alone
 };
 
 }  // namespace flagtable

@@ -14,6 +14,10 @@ class PreferencesStore {
     struct Loaded {
         std::optional<std::string> text;  // nothing stored yet
         bool unreadable = false;          // something is stored but could not be read
+        // What is there is no settings text at all (a directory, a FIFO, a
+        // device): it is left as it is and never saved over.
+        bool refused = false;
+        std::string reason;  // why it is unreadable or refused, for the log line
     };
 
     virtual ~PreferencesStore() = default;

@@ -1,9 +1,14 @@
 #include "platform/resources.h"
 
-#include <fstream>
-#include <sstream>
+#include "platform/regular_file.h"
 
 namespace flagtable {
+namespace {
+
+// Far above any text shipped (the largest is a few tens of KB).
+constexpr std::uintmax_t kMaxTextAssetBytes = 4u << 20;
+
+}  // namespace
 
 Resources::Resources(std::filesystem::path assetRoot, Backend& backend, LogFn log)
     : root_(std::move(assetRoot)), backend_(backend), log_(std::move(log)) {}
@@ -18,21 +23,24 @@ std::optional<std::filesystem::path> Resources::resolve(std::string_view path,
         return std::nullopt;
     }
     auto file = root_ / relative;
-    if (!extension.empty() && !std::filesystem::exists(file)) file += extension;
+    // A path the file system refuses (a link loop, a name too long) is no file
+    // either: the loader that opens it then logs it as missing or unreadable.
+    std::error_code ec;
+    if (!extension.empty() && !std::filesystem::exists(file, ec)) file += extension;
     return file;
 }
 
 std::optional<std::string> Resources::loadText(std::string_view path) {
     const auto file = resolve(path, ".txt");
     if (!file) return std::nullopt;
-    std::ifstream in(*file, std::ios::binary);
-    if (!in) {
+    FileRead read = readRegularFile(*file, kMaxTextAssetBytes);
+    if (read.problem == FileRead::Problem::Missing) {
         if (log_) log_("Missing text asset: " + std::string(path));
-        return std::nullopt;
+    } else if (!read.bytes && log_) {
+        log_("Text asset " + std::string(path) + " is left out: " +
+             file->lexically_relative(root_).generic_string() + " " + read.reason);
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return std::move(read.bytes);
 }
 
 std::shared_ptr<const Sprite> Resources::loadSprite(std::string_view path) {

@@ -23,7 +23,8 @@ struct Sprite {
 };
 
 // Loads packed assets by path below the asset folder. Paths that would leave
-// the folder are refused; missing assets give nothing and one log line.
+// the folder are refused; an asset that is missing, unreadable or at a path the
+// file system refuses (a link loop, a name too long) gives nothing and one log line.
 class Resources {
   public:
     using LogFn = std::function<void(std::string_view)>;

@@ -29,6 +29,8 @@ class Typesetter {
                int largestAtlasSize = 2048);
 
     std::shared_ptr<const TextLayout> layout(const TextLayoutRequest& request);
+    // Loads the fonts now, logging any that is missing or damaged.
+    void loadFonts() { fonts_.loadAll(); }
     // Called once per built frame.
     void endFrame();
     GlyphAtlas& atlas() { return atlas_; }

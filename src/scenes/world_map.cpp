@@ -4,9 +4,10 @@
 #include <array>
 #include <bit>
 #include <cmath>
-#include <fstream>
 #include <numbers>
 #include <unordered_set>
+
+#include "platform/regular_file.h"
 
 namespace flagtable {
 
@@ -15,6 +16,8 @@ namespace {
 constexpr std::uint32_t kVersion = 1;
 constexpr std::size_t kCountryRecordSize = 72;
 constexpr std::size_t kBackgroundRecordSize = 36;
+// Far above the shipped map (under 1 MB).
+constexpr std::uintmax_t kMaxWorldMapBytes = 64u << 20;
 
 float floatFromBits(std::uint32_t raw) {
 #if defined(__cpp_lib_bit_cast)
@@ -275,16 +278,10 @@ std::optional<WorldMap> parseWorldMap(std::span<const std::uint8_t> bytes, std::
 }
 
 std::optional<WorldMap> readWorldMap(const std::string& path, std::string& error) {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) return fail(error, "cannot open " + path);
-    const std::streamoff size = file.tellg();
-    if (size < 0) return fail(error, "cannot read " + path);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    file.seekg(0);
-    if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) {
-        return fail(error, "cannot read " + path);
-    }
-    auto map = parseWorldMap(bytes, error);
+    const FileRead read = readRegularFile(path, kMaxWorldMapBytes);
+    if (!read.bytes) return fail(error, path + " " + read.reason);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(read.bytes->data());
+    auto map = parseWorldMap({data, read.bytes->size()}, error);
     if (!map) error += " (" + path + ")";
     return map;
 }

@@ -260,6 +260,25 @@ TEST_F(TypesetterTest, MissingFontsAreLoggedOnceAndLeaveTextEmpty) {
     EXPECT_NE(logged[1].find("NotoSans-Bold.ttf"), std::string::npos) << logged[1];
 }
 
+TEST_F(TypesetterTest, LoadingTheFontsReportsEachMissingOneOnceBeforeAnyText) {
+    ScratchFolder folder;
+    folder.write("NotoSans-Bold.ttf", std::string(4096, 'x'));
+    Typesetter fonts(folder.path(), [this](std::string_view l) { logged.emplace_back(l); });
+    fonts.loadFonts();
+    const std::string name = folder.path().filename().string();
+    EXPECT_EQ(logged, (std::vector<std::string>{
+                          "The font " + name +
+                              "/NotoSans-Bold.ttf is not a TrueType font, or a damaged one; bold "
+                              "text is drawn in the regular face",
+                          "The font " + name +
+                              "/NotoSans-Regular.ttf is missing; text in it is not drawn"}));
+    TextLayoutRequest bold = request("Congo", 20);
+    bold.bold = true;
+    EXPECT_TRUE(fonts.layout(bold)->glyphs.empty());
+    fonts.loadFonts();
+    EXPECT_EQ(logged.size(), 2u) << "each file is reported once";
+}
+
 TEST_F(TypesetterTest, KeepsLayoutsUntilUnusedOrTheAtlasStartsOver) {
     const TextLayoutRequest name = request("Congo", 20), other = request("Congo", 21);
     const auto first = typesetter.layout(name);

@@ -3,14 +3,18 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "platform/preferences_store.h"
 
 namespace flagtable {
 
 // The settings as one file, readable by the user only, written atomically
-// (temporary file, sync, rename, sync of the folder): a crash leaves the old or
-// the new file. A damaged file is kept beside it with ".damaged" added.
+// (a temporary file of the process's own, sync, rename, sync of the folder): a
+// crash leaves the old or the new file. A damaged file is kept beside it as
+// ".damaged", a later one as ".damaged.1" and so on, the earlier ones kept.
+// Only a regular file of sane size is read; anything else at its place is
+// refused and left alone.
 class FilePreferencesStore : public PreferencesStore {
   public:
     static constexpr std::string_view kFileName = "preferences.txt";
@@ -27,10 +31,16 @@ class FilePreferencesStore : public PreferencesStore {
     // Makes the next save stop after writing this many bytes of the temporary
     // file, as a crash would.
     void simulateCrashDuringNextWrite(std::size_t bytesWritten) { crashAfter_ = bytesWritten; }
+    // Makes every write fail with this errno (ENOSPC: a full disk) until set to 0.
+    void simulateWriteFailures(int error) { failWrites_ = error; }
 
   private:
+    void removeStrayTemporaries() const;
+    bool writeAndRename(int fd, const std::string& temp, std::string_view text, std::string& error);
+
     std::filesystem::path file_;
     std::optional<std::size_t> crashAfter_;
+    int failWrites_ = 0;
 };
 
 }  // namespace flagtable
