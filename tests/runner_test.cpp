@@ -111,6 +111,24 @@ TEST(RunnerOptions, ParsesEveryOptionAndRefusesBadOnes) {
     }
 }
 
+TEST(RunnerOptions, OnlyARegularFileOfSaneSizeIsAScript) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("flagtable-script-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const auto refused = [](const fs::path& file) {
+        const auto read = readScript(file);
+        return std::holds_alternative<std::string>(read) ? std::get<std::string>(read) : "";
+    };
+    EXPECT_THAT(refused(folder), ::testing::HasSubstr("is a directory"));
+    EXPECT_THAT(refused("/dev/zero"), ::testing::StartsWith("the script /dev/zero "));
+    EXPECT_THAT(refused(folder / "none.txt"), ::testing::HasSubstr("is missing"));
+    std::ofstream(folder / "big.txt") << std::string(kMaxScriptBytes + 1, '#');
+    EXPECT_THAT(refused(folder / "big.txt"), ::testing::StartsWith("the script "));
+    std::ofstream(folder / "ok.txt") << "at 1 dump\n";
+    EXPECT_TRUE(std::holds_alternative<std::vector<ScriptAction>>(readScript(folder / "ok.txt")));
+    fs::remove_all(folder);
+}
+
 TEST(RunnerOptions, AnUnknownStartSceneNamesTheScenes) {
     SceneTable scenes;
     scenes.add({0, "Menu", [](Scene&) {}});

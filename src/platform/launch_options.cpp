@@ -1,11 +1,10 @@
 #include "platform/launch_options.h"
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "platform/locale_names.h"
 #include "platform/number_format.h"
+#include "platform/regular_file.h"
 
 namespace flagtable {
 
@@ -109,11 +108,9 @@ std::variant<RunnerOptions, std::string> parseRunnerOptions(const std::vector<st
 }
 
 std::variant<std::vector<ScriptAction>, std::string> readScript(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return "cannot read the script " + file.string();
-    std::stringstream text;
-    text << in.rdbuf();
-    return parseScript(text.str());
+    const FileRead read = readRegularFile(file, kMaxScriptBytes);
+    if (!read.bytes) return "the script " + file.string() + " " + read.reason;
+    return parseScript(*read.bytes);
 }
 
 std::variant<HostOptions, std::string> hostOptions(const RunnerOptions& options,

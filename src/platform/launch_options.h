@@ -22,6 +22,8 @@ namespace flagtable {
 // and a frame count that fits at the highest frame rate.
 inline constexpr long kMaxRunSeconds = 10000000;
 inline constexpr long kMaxFramesPerSecond = 10000;
+// Far more than any script's lines; past it a file is no script.
+inline constexpr std::uintmax_t kMaxScriptBytes = 4 << 20;
 
 struct RunnerOptions {
     double seconds = 10;

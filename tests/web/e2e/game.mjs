@@ -4,6 +4,7 @@
 // Usage: node game.mjs SITE_DIR OUTPUT_DIR NATIVE_FLAGTABLE
 import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
 import path from 'node:path';
 import { serveSite } from './site_server.mjs';
 
@@ -44,10 +45,15 @@ function query(options) {
 function nativeLog(width, height, script) {
     const file = path.join(out, 'e2e-game-script.txt');
     execFileSync('sh', ['-c', 'printf "%s" "$1" > "$2"', 'sh', script, file]);
-    const args = ['--headless', '--seconds', String(seconds), '--fps', String(fps), '--seed', String(seed),
+    // A settings folder of its own, as the page has a fresh localStorage: the native
+    // runner's default folder may hold someone's settings.
+    const prefs = fs.mkdtempSync(path.join(out, 'e2e-game-prefs-'));
+    const args = ['--headless', '--prefs', prefs, '--seconds', String(seconds), '--fps', String(fps), '--seed', String(seed),
         '--screen', `${width}x${height}`, '--script', file];
     for (const s of sets) args.push('--set', s);
-    return execFileSync(native, args, { encoding: 'utf8' }).split('\n').filter((l) => l);
+    const lines = execFileSync(native, args, { encoding: 'utf8' }).split('\n').filter((l) => l);
+    fs.rmSync(prefs, { recursive: true, force: true });
+    return lines;
 }
 
 const hook = (page, what) => page.evaluate(what);
