@@ -6,10 +6,32 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fstream>
+#include <iterator>
+
 #include "platform/media_probe.h"
-#include "platform/sdl/sound_decoder.h"
+#include "platform/sdl/streamed_clip.h"
 
 namespace flagtable {
+namespace {
+
+// Longer clips stream: decoded whole, the music would take megabytes and a
+// start-up's worth of decoding.
+constexpr double kStreamLongerThanSeconds = 5;
+
+std::shared_ptr<PcmClip> emptyClip(int rate, int channels) {
+    auto clip = std::make_shared<PcmClip>();
+    clip->sampleRate = rate;
+    clip->channelCount = channels;
+    return clip;
+}
+
+std::vector<std::uint8_t> readBytes(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+}  // namespace
 
 class MixerVoice : public AudioVoice {
   public:
@@ -66,7 +88,7 @@ class MixerVoice : public AudioVoice {
         if (!clip_) return;  // never played
         if (!audio_.open_) {
             std::lock_guard lock(mutex_);
-            const auto frames = static_cast<std::size_t>(std::llround(seconds * clip_->rate));
+            const auto frames = static_cast<std::size_t>(std::llround(seconds * clip_->rate()));
             cursor_.render(*clip_, nullptr, frames);
         } else if (channel_ >= 0 && !playing()) {
             halt();
@@ -75,7 +97,18 @@ class MixerVoice : public AudioVoice {
 
   private:
     void ready() {
-        if (!clip_) clip_ = pending_.get();
+        if (clip_) return;
+        const auto loaded = pending_.get();
+        if (loaded->whole) {
+            clip_ = loaded->whole;
+            return;
+        }
+        std::string error;
+        clip_ = StreamedClip::open(loaded->compressed, error);
+        if (!clip_) {
+            SDL_Log("flagtable: a clip plays silent: %s", error.c_str());
+            clip_ = emptyClip(audio_.rate_, audio_.channels_);
+        }
     }
 
     int mixVolume() const { return static_cast<int>(std::lround(volume_ * MIX_MAX_VOLUME)); }
@@ -92,14 +125,14 @@ class MixerVoice : public AudioVoice {
     static void fill(int, void* stream, int length, void* self) {
         auto* voice = static_cast<MixerVoice*>(self);
         const auto frames = static_cast<std::size_t>(length) / sizeof(std::int16_t) /
-                            static_cast<std::size_t>(voice->clip_->channels);
+                            static_cast<std::size_t>(voice->clip_->channels());
         std::lock_guard lock(voice->mutex_);
         voice->cursor_.render(*voice->clip_, static_cast<std::int16_t*>(stream), frames);
     }
 
     MixerAudio& audio_;
     MixerAudio::ClipFuture pending_;
-    std::shared_ptr<const PcmClip> clip_;  // set at the first play, then read by the audio thread
+    std::shared_ptr<FrameSource> clip_;  // set at the first play, then read by the audio thread
     mutable std::mutex mutex_;
     SampleCursor cursor_;
     float volume_ = 1;
@@ -161,25 +194,42 @@ void MixerAudio::releaseChannel(int channel) {
 
 MixerAudio::ClipFuture MixerAudio::loadClip(const std::string& file) {
     if (auto it = clips_.find(file); it != clips_.end()) return it->second;
-    const int rate = rate_, channels = channels_;
-    const bool audible = open_;
-    ClipFuture clip = std::async(std::launch::async, [file, rate, channels, audible] {
-                          std::shared_ptr<PcmClip> decoded;
-                          if (audible && !file.empty()) decoded = decodeSound(file, rate, channels);
-                          if (!decoded) {
-                              decoded = std::make_shared<PcmClip>();
-                              decoded->rate = rate;
-                              decoded->channels = channels;
-                              // Silent, a clip needs only its length.
-                              if (!audible && !file.empty()) {
-                                  if (const auto seconds = oggVorbisDurationSeconds(file))
-                                      decoded->frames =
-                                          static_cast<std::size_t>(std::llround(*seconds * rate));
-                              }
-                          }
-                          return std::shared_ptr<const PcmClip>(std::move(decoded));
+    ClipFuture clip = std::async(std::launch::async, [this, file] {
+                          return std::make_shared<const LoadedClip>(load(file));
                       }).share();
     clips_.emplace(file, clip);
+    return clip;
+}
+
+MixerAudio::LoadedClip MixerAudio::load(const std::string& file) const {
+    LoadedClip clip;
+    if (file.empty()) {
+        clip.whole = emptyClip(rate_, channels_);
+        return clip;
+    }
+    const auto seconds = oggVorbisDurationSeconds(file);
+    if (!seconds) SDL_Log("flagtable: %s: no length (not a whole Ogg Vorbis file)", file.c_str());
+    if (!open_) {
+        // Silent, a clip needs only its length.
+        clip.whole = emptyClip(rate_, channels_);
+        clip.whole->frameCount =
+            static_cast<std::size_t>(std::llround(seconds.value_or(0) * rate_));
+        return clip;
+    }
+    std::vector<std::uint8_t> bytes = readBytes(file);
+    std::string error;
+    if (seconds.value_or(0) > kStreamLongerThanSeconds) {
+        const auto stream = StreamedClip::open(bytes, error);
+        if (stream && stream->rate() == rate_ && stream->channels() == channels_) {
+            clip.compressed = std::move(bytes);
+            return clip;
+        }
+    }
+    clip.whole = decodeClip(bytes, rate_, channels_, error);
+    if (!clip.whole) {
+        SDL_Log("flagtable: %s plays silent: %s", file.c_str(), error.c_str());
+        clip.whole = emptyClip(rate_, channels_);
+    }
     return clip;
 }
 
@@ -187,9 +237,9 @@ std::unique_ptr<AudioVoice> MixerAudio::createVoice(const std::string& clipFile)
     return createVoice(loadClip(clipFile));
 }
 
-std::unique_ptr<AudioVoice> MixerAudio::createVoice(std::shared_ptr<const PcmClip> clip) {
-    std::promise<std::shared_ptr<const PcmClip>> ready;
-    ready.set_value(std::move(clip));
+std::unique_ptr<AudioVoice> MixerAudio::createVoice(std::shared_ptr<PcmClip> clip) {
+    std::promise<std::shared_ptr<const LoadedClip>> ready;
+    ready.set_value(std::make_shared<const LoadedClip>(LoadedClip{std::move(clip), {}}));
     return createVoice(ready.get_future().share());
 }
 

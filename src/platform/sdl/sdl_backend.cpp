@@ -84,6 +84,7 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const SdlConfig& config, std::str
         SDL_Log("flagtable: no sound (%s); playing silent", audioError.c_str());
     backend->painter_ = std::make_unique<ScenePainter>(backend->renderer_);
     backend->movie_ = std::make_unique<MoviePlayer>(backend->renderer_, *backend->audio_);
+    backend->movie_->setOpensInBackground(config.movieOpensInBackground);
     SDL_EnableScreenSaver();
     return backend;
 }
@@ -378,9 +379,7 @@ void SdlBackend::playFullScreenMovie(const std::string& file, Color background,
             break;
         }
     }
-    std::string error;
-    if (!movie_->start(path, background, controls, scaling, error))
-        SDL_Log("flagtable: cannot play the movie %s: %s", file.c_str(), error.c_str());
+    movie_->start(path, background, controls, scaling);
     forceRedraw_ = true;
 }
 
