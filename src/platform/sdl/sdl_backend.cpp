@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/hasher.h"
 #include "platform/media_probe.h"
@@ -31,6 +32,13 @@ void useSoftwareRenderer() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
+// The app takes no typed text, yet SDL's X11 keyboard opens an input method,
+// which parses the locale's whole compose table at every start; an empty one
+// spares those milliseconds. A table the user names is kept.
+void skipComposeTable() {
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
+}
+
 }  // namespace
 
 Vec2 windowToPointer(float x, float y, ScreenSize window, ScreenSize drawable) {
@@ -44,6 +52,7 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const SdlConfig& config, std::str
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     if (config.software) useSoftwareRenderer();
+    skipComposeTable();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = SDL_GetError();
         return nullptr;
