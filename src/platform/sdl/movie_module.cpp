@@ -1,19 +1,11 @@
 #include "platform/sdl/movie_module.h"
 
-#include <dlfcn.h>
-
-#include <cstdlib>
 #include <mutex>
+
+#include "platform/posix/program_module.h"
 
 namespace flagtable {
 namespace {
-
-std::filesystem::path moduleFile() {
-    if (const char* file = std::getenv("FLAGTABLE_MOVIE_MODULE"); file && *file) return file;
-    std::error_code ec;
-    const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return (ec ? std::filesystem::path() : program.parent_path()) / kMovieModuleFile;
-}
 
 // Loaded once; a failure is remembered, so that it is reported once.
 OpenMovieFunction loadModule(std::string& error) {
@@ -21,16 +13,10 @@ OpenMovieFunction loadModule(std::string& error) {
     static OpenMovieFunction open = nullptr;
     static std::string failure;
     std::lock_guard lock(mutex);
-    if (open || !failure.empty()) {
-        error = failure;
-        return open;
-    }
-    const auto file = moduleFile();
-    void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module) open = reinterpret_cast<OpenMovieFunction>(dlsym(module, kOpenMovieSymbol));
-    if (!open) {
-        const char* reason = dlerror();
-        failure = "no movie module (" + std::string(reason ? reason : file.string()) + ")";
+    if (!open && failure.empty()) {
+        open = reinterpret_cast<OpenMovieFunction>(
+            moduleSymbol(kMovieModuleFile, "FLAGTABLE_MOVIE_MODULE", kOpenMovieSymbol, failure));
+        if (!open) failure = "no movie module (" + failure + ")";
     }
     error = failure;
     return open;
