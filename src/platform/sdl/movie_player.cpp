@@ -76,7 +76,8 @@ bool MoviePlayer::opened() {
         return false;
     decoder_ = opening_.get();
     if (!decoder_) {
-        SDL_Log("flagtable: cannot play the movie %s: %s", file_.c_str(), openError_.c_str());
+        SDL_Log("flagtable: cannot play the movie %s: %s", file_.filename().c_str(),
+                openError_.c_str());
         return false;
     }
     if (auto samples = decoder_->takeSound(); !samples.empty()) {
