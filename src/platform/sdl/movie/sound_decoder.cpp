@@ -16,6 +16,20 @@ std::string averror(int code) {
     return text;
 }
 
+// Whether the container's header gives every stream what its decoder needs.
+bool described(const AVFormatContext& format) {
+    for (unsigned i = 0; i < format.nb_streams; ++i) {
+        const AVCodecParameters& p = *format.streams[i]->codecpar;
+        const bool known =
+            p.codec_id != AV_CODEC_ID_NONE &&
+            (p.codec_type == AVMEDIA_TYPE_VIDEO   ? p.width > 0 && p.height > 0
+             : p.codec_type == AVMEDIA_TYPE_AUDIO ? p.sample_rate > 0 && p.ch_layout.nb_channels > 0
+                                                  : true);
+        if (!known) return false;
+    }
+    return format.nb_streams > 0;
+}
+
 }  // namespace
 
 StreamDecoder::~StreamDecoder() {
@@ -33,9 +47,13 @@ bool StreamDecoder::open(const std::filesystem::path& file, AVMediaType type, st
         error = averror(r);
         return false;
     }
-    if (int r = avformat_find_stream_info(format, nullptr); r < 0) {
-        error = averror(r);
-        return false;
+    // Probing decodes a second or so of every stream with decoders of its own;
+    // an MP4's header already says all a decoder needs.
+    if (!described(*format)) {
+        if (int r = avformat_find_stream_info(format, nullptr); r < 0) {
+            error = averror(r);
+            return false;
+        }
     }
     const AVCodec* decoder = nullptr;
     stream = av_find_best_stream(format, type, -1, -1, &decoder, 0);
