@@ -1,6 +1,7 @@
 #include "platform/sdl/movie_player.h"
 
 #include <SDL.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -56,9 +57,13 @@ void MoviePlayer::stop() {
     // A movie still opening is dropped once it is open.
     if (opening_.valid()) opening_.wait();
     opening_ = {};
+    const bool released = decoder_ != nullptr;
     decoder_.reset();
     if (sound_) sound_->stop();
     sound_.reset();
+    // The decoder's tens of megabytes are free but still held by the
+    // allocator, partly in the opening thread's arena; give them back.
+    if (released) malloc_trim(0);
 }
 
 bool MoviePlayer::active() const {
