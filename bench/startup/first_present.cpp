@@ -1,5 +1,6 @@
 // Preloaded into the desktop program (LD_PRELOAD): writes the CLOCK_MONOTONIC
-// nanoseconds of the first SDL_RenderPresent to $FLAGTABLE_FIRST_PRESENT_FILE,
+// nanoseconds of the first SDL_RenderPresent (or of the one that
+// $FLAGTABLE_PRESENT_NUMBER counts to) to $FLAGTABLE_FIRST_PRESENT_FILE,
 // so that the time to the first picture can be measured from outside, from
 // before the process exists, for any build (no change to the program).
 #include <dlfcn.h>
@@ -12,8 +13,12 @@
 struct SDL_Renderer;
 
 extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
-    static std::atomic<bool> written{false};
-    if (!written.exchange(true)) {
+    static std::atomic<int> presents{0};
+    static const int wanted = [] {
+        const char* number = std::getenv("FLAGTABLE_PRESENT_NUMBER");
+        return number ? std::atoi(number) : 1;
+    }();
+    if (++presents == wanted) {
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
         if (const char* path = std::getenv("FLAGTABLE_FIRST_PRESENT_FILE")) {
