@@ -1,5 +1,8 @@
 #pragma once
 
+#include <SDL_audio.h>
+
+#include <atomic>
 #include <future>
 #include <map>
 #include <memory>
@@ -10,14 +13,13 @@
 #include "platform/backend.h"
 #include "platform/sdl/sample_cursor.h"
 
-struct Mix_Chunk;
-
 namespace flagtable {
 
-// The sound output: one SDL_mixer channel per voice. Each channel plays a
-// silent carrier chunk whose samples an effect replaces with the voice's own,
-// so that a voice can start anywhere, loop seamlessly, report its position
-// and change pitch. Short clips (effects) are decoded whole; longer ones
+// The sound output: SDL's audio device and a mixer of our own, one channel
+// per playing voice. Each audio block the voices render in channel order, each
+// scaled by its volume and added with clipping, as SDL_mixer did before, so
+// that a voice can start anywhere, loop seamlessly, report its position and
+// change pitch. Short clips (effects) are decoded whole; longer ones
 // (music) keep only their compressed bytes, and each voice decodes them while
 // it plays. Without a sound device voices run silent, their play heads moved
 // by the frame time over clip lengths read from the files' last pages.
@@ -54,16 +56,20 @@ class MixerAudio {
     // waits for its clip only when it first plays.
     ClipFuture loadClip(const std::string& file);
     LoadedClip load(const std::string& file) const;
-    int acquireChannel();
-    void releaseChannel(int channel);
+    // A channel for the voice, mixed from the next audio block on.
+    int startMixing(class MixerVoice* voice);
+    // Returns when the audio thread no longer mixes the channel.
+    void stopMixing(int channel);
+    static void SDLCALL mix(void* self, Uint8* stream, int length);
 
     bool open_ = false;
     int rate_ = 44100;
     int channels_ = 2;
-    Mix_Chunk* carrier_ = nullptr;
-    std::vector<std::uint8_t> carrierBytes_;
+    SDL_AudioDeviceID device_ = 0;
+    // By channel, null where free; changed with the device locked.
+    std::vector<class MixerVoice*> channelVoices_;
     std::vector<int> freeChannels_;
-    int allocated_ = 0;
+    std::vector<std::int16_t> voiceBlock_;  // the audio thread's
     std::map<std::string, ClipFuture> clips_;
     std::vector<class MixerVoice*> voices_;
 };

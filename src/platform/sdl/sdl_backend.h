@@ -37,7 +37,7 @@ struct SdlConfig {
 // pixel's centre.
 Vec2 windowToPointer(float x, float y, ScreenSize window, ScreenSize drawable);
 
-// The desktop backend: an SDL window with a renderer, SDL_mixer sound, a
+// The desktop backend: an SDL window with a renderer, sound (mixer_audio.h), a
 // movie player (its decoder a module loaded when a movie first plays) and the
 // device services. Frames whose picture would not
 // change are not drawn again.
