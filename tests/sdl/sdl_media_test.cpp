@@ -153,6 +153,23 @@ TEST(DecodeClip, MatchesTheOutputFormatAndRoundsLikeTheConverterBefore) {
     EXPECT_FALSE(decodeClip({1, 2, 3}, 44100, 2, error));
 }
 
+TEST(MixerAudio, AddsVoicesAsSdlMixedThem) {
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> sample(-32768, 32767);
+    for (int volume : {0, 1, 37, 64, 127, kFullMixVolume}) {
+        std::vector<std::int16_t> voice(4096), ours(4096), sdls(4096);
+        for (std::size_t i = 0; i < voice.size(); ++i) {
+            voice[i] = static_cast<std::int16_t>(sample(random));
+            ours[i] = sdls[i] = static_cast<std::int16_t>(sample(random));  // sums clip often
+        }
+        addScaled(ours.data(), voice, volume);
+        SDL_MixAudioFormat(reinterpret_cast<Uint8*>(sdls.data()),
+                           reinterpret_cast<const Uint8*>(voice.data()), AUDIO_S16SYS,
+                           static_cast<Uint32>(voice.size() * sizeof(std::int16_t)), volume);
+        EXPECT_EQ(ours, sdls) << "volume " << volume;
+    }
+}
+
 TEST(MixerAudio, VoicesOnTheDummyDriver) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::string error;

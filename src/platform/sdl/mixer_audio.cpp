@@ -31,6 +31,13 @@ std::vector<std::uint8_t> readBytes(const std::string& file) {
 
 }  // namespace
 
+void addScaled(std::int16_t* out, std::span<const std::int16_t> voice, int volume) {
+    for (std::size_t i = 0; i < voice.size(); ++i) {
+        const int scaled = voice[i] * volume / kFullMixVolume;
+        out[i] = static_cast<std::int16_t>(std::clamp(out[i] + scaled, -32768, 32767));
+    }
+}
+
 class MixerVoice : public AudioVoice {
   public:
     MixerVoice(MixerAudio& audio, MixerAudio::ClipFuture clip)
@@ -57,7 +64,7 @@ class MixerVoice : public AudioVoice {
         cursor_.stop();
     }
     void setVolume(float volume) override {
-        mixVolume_ = static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * kFullVolume));
+        mixVolume_ = static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * kFullMixVolume));
     }
     void setPitch(float pitch) override {
         std::lock_guard lock(mutex_);
@@ -102,24 +109,17 @@ class MixerVoice : public AudioVoice {
         }
     }
 
-    // On the audio thread: the voice's next frames, scaled by its volume and
-    // added with clipping, as SDL_MixAudioFormat adds 16-bit samples.
+    // On the audio thread: the voice's next frames added to the block.
     void mixInto(std::int16_t* out, std::vector<std::int16_t>& block) {
         const auto frames = block.size() / static_cast<std::size_t>(clip_->channels());
         {
             std::lock_guard lock(mutex_);
             cursor_.render(*clip_, block.data(), frames);
         }
-        const int volume = mixVolume_;
-        for (std::size_t i = 0; i < block.size(); ++i) {
-            const int scaled = block[i] * volume / kFullVolume;
-            out[i] = static_cast<std::int16_t>(std::clamp(out[i] + scaled, -32768, 32767));
-        }
+        addScaled(out, block, mixVolume_);
     }
 
   private:
-    static constexpr int kFullVolume = 128;
-
     void halt() {
         if (channel_ < 0) return;
         audio_.stopMixing(channel_);
@@ -131,7 +131,7 @@ class MixerVoice : public AudioVoice {
     std::shared_ptr<FrameSource> clip_;  // set at the first play, then read by the audio thread
     mutable std::mutex mutex_;
     SampleCursor cursor_;
-    std::atomic<int> mixVolume_ = kFullVolume;
+    std::atomic<int> mixVolume_ = kFullMixVolume;
     int channel_ = -1;
 };
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,12 @@
 #include "platform/sdl/sample_cursor.h"
 
 namespace flagtable {
+
+inline constexpr int kFullMixVolume = 128;
+
+// Adds a voice's samples at `volume` (0..kFullMixVolume) to the block with
+// clipping, sample for sample as SDL_mixer added its channels.
+void addScaled(std::int16_t* out, std::span<const std::int16_t> voice, int volume);
 
 // The sound output: SDL's audio device and a mixer of our own, one channel
 // per playing voice. Each audio block the voices render in channel order, each
