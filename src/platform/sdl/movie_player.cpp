@@ -47,23 +47,37 @@ void MoviePlayer::start(const std::filesystem::path& file, Color background, Mov
     file_ = file;
     const int rate = audio_.audible() ? audio_.rate() : 0;
     const int channels = audio_.channels();
-    opening_ = std::async(std::launch::async, [this, file, rate, channels] {
-        return openMovie(file, rate, channels, openError_);
+    opening_ = std::async(std::launch::async, [file, rate, channels] {
+        OpenedMovie opened;
+        opened.decoder = openMovie(file, rate, channels, opened.error);
+        return opened;
     });
     if (!opensInBackground_ && opened()) showDue();
 }
 
 void MoviePlayer::stop() {
-    // A movie still opening is dropped once it is open.
-    if (opening_.valid()) opening_.wait();
-    opening_ = {};
+    // A movie still opening is dropped once it is open, without the frame
+    // waiting for it.
+    if (opening_.valid()) abandoned_ = std::move(opening_);
     const bool released = decoder_ != nullptr;
     decoder_.reset();
     if (sound_) sound_->stop();
     sound_.reset();
+    if (released) returnFreedMemory();
+}
+
+void MoviePlayer::returnFreedMemory() {
     // The decoder's tens of megabytes are free but still held by the
-    // allocator, partly in the opening thread's arena; give them back.
-    if (released) malloc_trim(0);
+    // allocator, partly in the opening thread's arena.
+    malloc_trim(0);
+}
+
+void MoviePlayer::dropAbandoned() {
+    if (!abandoned_.valid() ||
+        abandoned_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    abandoned_.get();
+    returnFreedMemory();
 }
 
 bool MoviePlayer::active() const {
@@ -79,10 +93,11 @@ bool MoviePlayer::opened() {
     if (opensInBackground_ &&
         opening_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return false;
-    decoder_ = opening_.get();
+    OpenedMovie opened = opening_.get();
+    decoder_ = std::move(opened.decoder);
     if (!decoder_) {
         SDL_Log("flagtable: cannot play the movie %s: %s", file_.filename().c_str(),
-                openError_.c_str());
+                opened.error.c_str());
         return false;
     }
     if (auto samples = decoder_->takeSound(); !samples.empty()) {
@@ -98,6 +113,7 @@ bool MoviePlayer::opened() {
 }
 
 void MoviePlayer::advance(double seconds) {
+    dropAbandoned();
     if (opening_.valid()) {
         // The clock starts at the first picture, whenever the movie opened.
         if (opened()) showDue();

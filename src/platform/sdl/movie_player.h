@@ -47,13 +47,20 @@ class MoviePlayer {
     bool opened();
     // Uploads the pictures due by the clock; the movie ends after the last.
     void showDue();
+    void dropAbandoned();
+    static void returnFreedMemory();
     bool upload();
     SDL_Renderer* renderer_;
     MixerAudio& audio_;
     bool opensInBackground_ = false;
     std::filesystem::path file_;
-    std::future<std::unique_ptr<MovieDecoder>> opening_;
-    std::string openError_;
+    struct OpenedMovie {
+        std::unique_ptr<MovieDecoder> decoder;
+        std::string error;  // why there is none
+    };
+    std::future<OpenedMovie> opening_;
+    // A movie stopped while it opened, dropped once it is open.
+    std::future<OpenedMovie> abandoned_;
     std::unique_ptr<MovieDecoder> decoder_;
     std::unique_ptr<AudioVoice> sound_;
     SDL_Texture* texture_ = nullptr;
