@@ -229,6 +229,69 @@ TEST(OggVorbisDuration, RefusesWellFormedPagesThatAreNotAWholeVorbisStream) {
     }
 }
 
+std::optional<double> oggEnds(const Bytes& head, const Bytes& tail) {
+    return oggVorbisDurationFromEnds(head, tail);
+}
+
+TEST(OggVorbisDurationFromEnds, NeedsOnlyTheFirstAndTheLastPage) {
+    const auto pages = vorbisPages(44100, 767340);
+    const Bytes whole = oggStream(pages);
+    const Bytes first = pageBytes(pages.front(), 0);
+    const Bytes last = pageBytes(pages.back(), static_cast<std::uint32_t>(pages.size() - 1));
+    EXPECT_NEAR(oggEnds(whole, whole).value_or(-1), 17.4, 1e-9);
+    EXPECT_NEAR(oggEnds(first, last).value_or(-1), 17.4, 1e-9);
+    // a tail starting inside a page, and a capture pattern inside the last page's body
+    EXPECT_NEAR(oggEnds(first, Bytes(whole.begin() + 40, whole.end())).value_or(-1), 17.4, 1e-9);
+    auto tricky = pages;
+    tricky.back().packet = {'O', 'g', 'g', 'S', 0, 4, 1, 2, 3};
+    tricky.back().packet.resize(60, 0);
+    const Bytes trickyWhole = oggStream(tricky);
+    EXPECT_NEAR(oggEnds(trickyWhole, trickyWhole).value_or(-1), 17.4, 1e-9);
+    // the pages in between are not looked at
+    Bytes damagedMiddle = whole;
+    damagedMiddle[first.size() + 30] ^= 0x01;
+    EXPECT_NEAR(oggEnds(damagedMiddle, damagedMiddle).value_or(-1), 17.4, 1e-9);
+}
+
+TEST(OggVorbisDurationFromEnds, RefusesCutOrDamagedEnds) {
+    const auto pages = vorbisPages(44100, 88200);
+    const Bytes good = oggStream(pages);
+    const std::size_t firstSize = pageBytes(pages.front(), 0).size();
+    const std::size_t lastStart =
+        good.size() - pageBytes(pages.back(), static_cast<std::uint32_t>(pages.size() - 1)).size();
+    for (std::size_t n = 0; n < good.size(); ++n) {
+        const Bytes cut(good.begin(), good.begin() + n);
+        EXPECT_FALSE(oggEnds(cut, cut)) << "prefix " << n;
+    }
+    for (std::size_t i = 0; i < good.size(); ++i) {
+        if (i >= firstSize && i < lastStart) continue;  // between the ends: not read
+        Bytes bad = good;
+        bad[i] ^= 0x01;
+        EXPECT_FALSE(oggEnds(bad, bad)) << "byte " << i << " flipped";
+    }
+    using Edit = std::function<void(std::vector<OggPage>&)>;
+    const std::vector<std::pair<const char*, Edit>> cases = {
+        {"no end-of-stream page", [](auto& p) { p.back().flags = 0; }},
+        {"another stream's page last",
+         [](auto& p) {
+             p.push_back({0x04, 99, 8, Bytes(5, 1)});
+         }},
+        {"first page not marked first", [](auto& p) { p.front().flags = 0; }},
+        {"sample rate zero", [](auto& p) { p.front().packet = vorbisId(0); }},
+        {"last page without a granule", [](auto& p) { p.back().granule = ~std::uint64_t{0}; }},
+        {"negative granule", [](auto& p) { p.back().granule = ~std::uint64_t{0} - 5; }},
+    };
+    for (const auto& [name, edit] : cases) {
+        auto edited = pages;
+        edit(edited);
+        const Bytes b = oggStream(edited);
+        EXPECT_FALSE(oggEnds(b, b)) << name;
+    }
+    Bytes trailing = good;
+    trailing.insert(trailing.end(), 10, 0);
+    EXPECT_FALSE(oggEnds(trailing, trailing)) << "bytes after the last page";
+}
+
 // ---------------------------------------------------------------- MP4
 
 void box(Bytes& out, const std::string& type, const Bytes& payload) {
@@ -402,6 +465,26 @@ TEST(MediaProbe, FileProbesReadFromDiskAndRefuseMissingOrDirectoryPaths) {
     const auto mp4Path = write("a.mp4", makeMp4({.version = 1, .timescale = 30, .duration = 120}));
     const Bytes tiny = makePng(1, 1);
     const auto shortPath = write("short.png", Bytes(tiny.begin(), tiny.begin() + 20));
+    // Far larger than any file the whole-file probes take, and nothing but zeros
+    // between its two ends (sparse on disk): only the ends can have been read.
+    const auto pages = vorbisPages(44100, 66150);
+    const Bytes firstPage = pageBytes(pages.front(), 0);
+    const Bytes lastPage = pageBytes(pages.back(), 9);
+    const auto hugePath = (dir / "huge.ogg").string();
+    {
+        std::ofstream out(hugePath, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(firstPage.data()),
+                  static_cast<std::streamsize>(firstPage.size()));
+    }
+    const std::uintmax_t hugeSize = std::uintmax_t{1} << 30;
+    std::filesystem::resize_file(hugePath, hugeSize - lastPage.size());
+    {
+        std::ofstream out(hugePath, std::ios::binary | std::ios::app);
+        out.write(reinterpret_cast<const char*>(lastPage.data()),
+                  static_cast<std::streamsize>(lastPage.size()));
+    }
+    ASSERT_EQ(std::filesystem::file_size(hugePath), hugeSize);
+    EXPECT_NEAR(oggVorbisDurationSeconds(hugePath).value_or(-1), 1.5, 1e-9);
 
     ASSERT_TRUE(pngSize(pngPath));
     EXPECT_EQ(pngSize(pngPath)->width, 160u);

@@ -1,5 +1,6 @@
 #include "platform/media_probe.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <limits>
@@ -160,8 +161,71 @@ std::optional<ImageSize> pngSize(const std::string& path) {
         ByteView(reinterpret_cast<const std::uint8_t*>(head.data()), head.size()));
 }
 
+namespace {
+
+constexpr std::uint64_t kNoGranule = std::numeric_limits<std::uint64_t>::max();
+constexpr std::size_t kPageHeaderBytes = 27;
+// A header, 255 lacing values of 255 bytes each.
+constexpr std::size_t kMaxPageBytes = kPageHeaderBytes + 255 + 255 * 255;
+
+struct OggPageView {
+    std::uint8_t flags = 0;
+    std::uint64_t granule = 0;
+    std::uint32_t serial = 0;
+    ByteView body;
+    std::size_t size = 0;  // header, lacing and body
+};
+
+// The page starting at `pos`, whole and with a matching CRC; nothing otherwise.
+std::optional<OggPageView> readPage(ByteView b, std::size_t pos) {
+    if (pos > b.size()) return std::nullopt;
+    const std::size_t left = b.size() - pos;
+    if (left < kPageHeaderBytes || !hasTag(b, pos, "OggS") || b[pos + 4] != 0) return std::nullopt;
+    const std::size_t segments = b[pos + 26];
+    if (left - kPageHeaderBytes < segments) return std::nullopt;
+    std::size_t body = 0;
+    for (std::size_t i = 0; i < segments; ++i) body += b[pos + kPageHeaderBytes + i];
+    if (left - kPageHeaderBytes - segments < body) return std::nullopt;
+    OggPageView page;
+    page.size = kPageHeaderBytes + segments + body;
+    if (oggPageCrc(b.subspan(pos, page.size)) != le32(b, pos + 22)) return std::nullopt;
+    page.flags = b[pos + 5];
+    page.granule = le64(b, pos + 6);
+    page.serial = le32(b, pos + 14);
+    page.body = b.subspan(pos + kPageHeaderBytes + segments, body);
+    return page;
+}
+
+// The sample rate of a first page holding only the identification header:
+// type 1, "vorbis", version 0, some channels, the framing bit.
+std::optional<std::uint32_t> vorbisRate(const OggPageView& first) {
+    const ByteView id = first.body;
+    if (!(first.flags & 0x02) || id.size() < 30 || id[0] != 1 || !hasTag(id, 1, "vorbis") ||
+        le32(id, 7) != 0 || id[11] == 0 || (id[29] & 1) == 0)
+        return std::nullopt;
+    const std::uint32_t rate = le32(id, 12);
+    if (rate == 0) return std::nullopt;
+    return rate;
+}
+
+std::optional<double> granuleSeconds(std::uint64_t granule, std::uint32_t rate) {
+    if (granule > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        return std::nullopt;
+    return static_cast<double>(granule) / rate;
+}
+
+std::optional<std::vector<std::uint8_t>> readRange(std::ifstream& in, std::uint64_t offset,
+                                                   std::size_t count) {
+    std::vector<std::uint8_t> data(count);
+    in.seekg(static_cast<std::streamoff>(offset));
+    if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(count)))
+        return std::nullopt;
+    return data;
+}
+
+}  // namespace
+
 std::optional<double> oggVorbisDurationFromBytes(ByteView b) {
-    constexpr std::uint64_t kNoGranule = std::numeric_limits<std::uint64_t>::max();
     std::optional<std::uint32_t> serial;
     std::uint32_t rate = 0;
     std::optional<std::uint64_t> lastGranule;
@@ -169,50 +233,61 @@ std::optional<double> oggVorbisDurationFromBytes(ByteView b) {
     std::size_t pos = 0;
     if (b.empty()) return std::nullopt;
     while (pos < b.size()) {
-        const std::size_t left = b.size() - pos;
-        if (left < 27 || !hasTag(b, pos, "OggS") || b[pos + 4] != 0) return std::nullopt;
-        const std::uint8_t flags = b[pos + 5];
-        const std::uint64_t granule = le64(b, pos + 6);
-        const std::uint32_t pageSerial = le32(b, pos + 14);
-        const std::size_t segments = b[pos + 26];
-        if (left - 27 < segments) return std::nullopt;
-        std::size_t body = 0;
-        for (std::size_t i = 0; i < segments; ++i) body += b[pos + 27 + i];
-        if (left - 27 - segments < body) return std::nullopt;
-        const std::size_t pageSize = 27 + segments + body;
-        const ByteView page = b.subspan(pos, pageSize);
-        if (oggPageCrc(page) != le32(b, pos + 22)) return std::nullopt;
-
+        const auto page = readPage(b, pos);
+        if (!page) return std::nullopt;
         if (!serial) {
-            // The first page opens the stream and holds only the
-            // identification header: type 1, "vorbis", version 0.
-            const ByteView id = page.subspan(27 + segments);
-            if (!(flags & 0x02) || id.size() < 30 || id[0] != 1 || !hasTag(id, 1, "vorbis") ||
-                le32(id, 7) != 0 || id[11] == 0 || (id[29] & 1) == 0)
-                return std::nullopt;
-            rate = le32(id, 12);
-            if (rate == 0) return std::nullopt;
-            serial = pageSerial;
+            const auto firstRate = vorbisRate(*page);
+            if (!firstRate) return std::nullopt;
+            rate = *firstRate;
+            serial = page->serial;
         }
-        if (pageSerial == *serial) {
+        if (page->serial == *serial) {
             if (ended) return std::nullopt;  // nothing may follow the last page
-            if (granule != kNoGranule) {
-                if (granule > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-                    return std::nullopt;
-                lastGranule = granule;
+            if (page->granule != kNoGranule) {
+                if (!granuleSeconds(page->granule, rate)) return std::nullopt;
+                lastGranule = page->granule;
             }
-            ended = (flags & 0x04) != 0;
+            ended = (page->flags & 0x04) != 0;
         }
-        pos += pageSize;
+        pos += page->size;
     }
     if (!ended || !lastGranule) return std::nullopt;
-    return static_cast<double>(*lastGranule) / rate;
+    return granuleSeconds(*lastGranule, rate);
+}
+
+std::optional<double> oggVorbisDurationFromEnds(ByteView head, ByteView tail) {
+    const auto first = readPage(head, 0);
+    if (!first) return std::nullopt;
+    const auto rate = vorbisRate(*first);
+    if (!rate) return std::nullopt;
+    // The last page ends the file. A capture pattern may also sit inside a
+    // page's body, so the candidate must be a whole page reaching the end.
+    if (tail.size() < kPageHeaderBytes) return std::nullopt;
+    for (std::size_t pos = tail.size() - kPageHeaderBytes + 1; pos-- > 0;) {
+        if (!hasTag(tail, pos, "OggS")) continue;
+        const auto page = readPage(tail, pos);
+        if (!page || pos + page->size != tail.size()) continue;
+        if (page->serial != first->serial || !(page->flags & 0x04) || page->granule == kNoGranule)
+            return std::nullopt;
+        return granuleSeconds(page->granule, *rate);
+    }
+    return std::nullopt;
 }
 
 std::optional<double> oggVorbisDurationSeconds(const std::string& path) {
-    const auto data = readFile(path, kMaxProbeBytes);
-    if (!data) return std::nullopt;
-    return oggVorbisDurationFromBytes(*data);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return std::nullopt;
+    const auto end = in.tellg();
+    if (end <= 0) return std::nullopt;
+    const auto size = static_cast<std::uint64_t>(end);
+    const auto span = [&](std::uint64_t length) {
+        return static_cast<std::size_t>(std::min<std::uint64_t>(length, size));
+    };
+    const auto head = readRange(in, 0, span(kMaxPageBytes));
+    const auto tailBytes = span(kMaxPageBytes);
+    const auto tail = readRange(in, size - tailBytes, tailBytes);
+    if (!head || !tail) return std::nullopt;
+    return oggVorbisDurationFromEnds(*head, *tail);
 }
 
 std::optional<double> mp4DurationFromBytes(ByteView b) {

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "localization/country_table.h"
 #include "platform/media_probe.h"
@@ -58,6 +62,23 @@ TEST(MediaAssets, ClipsDecodeWithTheirLengths) {
         ASSERT_TRUE(seconds) << clip.name;
         EXPECT_GE(*seconds, clip.min) << clip.name;
         EXPECT_LE(*seconds, clip.max) << clip.name;
+    }
+}
+
+TEST(MediaAssets, ClipLengthsComeFromTheLastPageExactly) {
+    const std::pair<const char*, double> clips[] = {{"MusicStart", 17.4},
+                                                    {"MusicLoop", 34.8},
+                                                    {"MusicRound", 24.0},
+                                                    {"Sound_FX", 2.6},
+                                                    {"Sound_FX2", 0.08}};
+    for (const auto& [name, seconds] : clips) {
+        const auto path = kAssets / "audio" / (std::string(name) + ".ogg");
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        // the whole-file probe, which checks every page, agrees with the ends
+        EXPECT_EQ(oggVorbisDurationSeconds(path.string()), oggVorbisDurationFromBytes(bytes))
+            << name;
+        EXPECT_NEAR(oggVorbisDurationSeconds(path.string()).value_or(-1), seconds, 1e-12) << name;
     }
 }
 

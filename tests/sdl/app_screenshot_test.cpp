@@ -159,6 +159,50 @@ TEST_F(AppScreenshots, AGlobeRoundFromPlayTimeToTheAnswer) {
     EXPECT_LT(differing, 1280 * 720 / 10);
 }
 
+// The program runs on without either module, saying why: the movie is
+// skipped (the menu shows at once), a missing desktop module means headless.
+TEST_F(AppScreenshots, WithoutItsModules) {
+    const auto run = [&](const std::string& command, std::string& out) {
+        std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>&1").c_str(), "r"), pclose);
+        if (!pipe) return -1;
+        std::array<char, 4096> buffer{};
+        while (std::fgets(buffer.data(), buffer.size(), pipe.get())) out += buffer.data();
+        return pclose(pipe.release());
+    };
+    const std::string app =
+        std::string("'") + FLAGTABLE_APP_PATH + "' --prefs '" + prefs.string() + "'";
+    const fs::path menu = folder / "menu-without-movie.png", movie = folder / "menu-movie.png";
+    std::string out;
+    ASSERT_EQ(run("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + app + " --screenshot '" +
+                      movie.string() + "' --at 1",
+                  out),
+              0)
+        << out;
+    out.clear();
+    ASSERT_EQ(run("FLAGTABLE_MOVIE_MODULE=/nonexistent/movie.so SDL_VIDEODRIVER=offscreen "
+                  "SDL_AUDIODRIVER=dummy " +
+                      app + " --screenshot '" + menu.string() + "' --at 1",
+                  out),
+              0)
+        << out;
+    EXPECT_NE(out.find("cannot play the movie FlagsIntroWide.mp4: no movie module"),
+              std::string::npos)
+        << out;
+    const Picture withMovie = load(movie), without = load(menu);
+    ASSERT_TRUE(withMovie.surface && without.surface);
+    EXPECT_NE(commonestColour(withMovie), commonestColour(without)) << "the menu, not the movie";
+
+    out.clear();
+    ASSERT_EQ(run("FLAGTABLE_DESKTOP_MODULE=/nonexistent/desktop.so SDL_VIDEODRIVER=offscreen " +
+                      app + " --seconds 1",
+                  out),
+              0)
+        << out;
+    EXPECT_NE(out.find("flagtable: no desktop window (/nonexistent/desktop.so"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("0.000 log OnSceneLoaded: Menu"), std::string::npos) << "headless instead";
+}
+
 // Under Xvfb GL would be drawn on the CPU, so the program takes SDL's software
 // renderer; GL, when asked for, must give the same picture.
 TEST_F(AppScreenshots, UnderXvfbWithEitherRenderer) {

@@ -7,6 +7,11 @@
 #include "platform/locale_names.h"
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/sample_cursor.h"
+#include "platform/sdl/streamed_clip.h"
+
+#include <fstream>
+#include <iterator>
+#include <random>
 
 namespace flagtable {
 namespace {
@@ -29,16 +34,16 @@ TEST(LocaleNames, MapsLocalesToEnglishLanguageNames) {
 
 PcmClip ramp(std::size_t frames) {
     PcmClip clip;
-    clip.channels = 1;
-    clip.rate = 100;
-    clip.frames = frames;
+    clip.channelCount = 1;
+    clip.sampleRate = 100;
+    clip.frameCount = frames;
     for (std::size_t i = 0; i < frames; ++i)
         clip.samples.push_back(static_cast<std::int16_t>(i * 10));
     return clip;
 }
 
 TEST(SampleCursor, StartsAnywhereLoopsAndEnds) {
-    const PcmClip clip = ramp(100);  // one second
+    PcmClip clip = ramp(100);  // one second
     SampleCursor cursor;
     std::vector<std::int16_t> out(30);
 
@@ -73,6 +78,96 @@ TEST(SampleCursor, StartsAnywhereLoopsAndEnds) {
     EXPECT_FALSE(cursor.playing());
     cursor.start(clip, 1.5);  // past the end
     EXPECT_FALSE(cursor.playing());
+}
+
+std::vector<std::uint8_t> shippedClip(const std::string& name) {
+    std::ifstream in(std::string(FLAGTABLE_SOURCE_ASSET_DIR) + "/audio/" + name + ".ogg",
+                     std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(StreamedClip, GivesTheFramesOfTheWholeDecodeInAnyOrder) {
+    const auto file = shippedClip("MusicStart");
+    std::string error;
+    const auto whole = decodeClip(file, 44100, 2, error);
+    ASSERT_TRUE(whole) << error;
+    auto stream = StreamedClip::open(file, error);
+    ASSERT_TRUE(stream) << error;
+    ASSERT_EQ(stream->frames(), whole->frames());
+    EXPECT_EQ(stream->frames(), 767340u) << "17.4 s at 44.1 kHz";
+    std::int16_t expected[2], got[2];
+    const auto same = [&](std::size_t index) {
+        whole->frame(index, expected);
+        stream->frame(index, got);
+        return expected[0] == got[0] && expected[1] == got[1];
+    };
+    // in order across several blocks, then the loop's jump from the end to the start
+    for (std::size_t i = 0; i < 20000; ++i) ASSERT_TRUE(same(i)) << "frame " << i;
+    for (std::size_t i = stream->frames() - 5000; i < stream->frames(); ++i)
+        ASSERT_TRUE(same(i)) << "frame " << i;
+    ASSERT_TRUE(same(0));
+    ASSERT_TRUE(same(1));
+    std::mt19937 random(7);
+    for (int n = 0; n < 40; ++n) {
+        const std::size_t at = random() % stream->frames();
+        for (std::size_t i = at; i < std::min(at + 3, stream->frames()); ++i)
+            ASSERT_TRUE(same(i)) << "frame " << i << " after a jump";
+    }
+}
+
+TEST(StreamedClip, ACutFileStreamsWhatItHoldsThenSilence) {
+    auto file = shippedClip("MusicLoop");
+    file.resize(file.size() / 2);
+    std::string error;
+    auto stream = StreamedClip::open(file, error);
+    ASSERT_TRUE(stream) << error;
+    EXPECT_GT(stream->frames(), 44100u * 10) << "what is left of it";
+    EXPECT_LT(stream->frames(), 44100u * 25);
+    std::int16_t frame[2] = {1, 1};
+    bool sound = false;
+    for (std::size_t i = 0; i < 44100; ++i) {
+        stream->frame(i, frame);
+        sound = sound || frame[0] != 0;
+    }
+    EXPECT_TRUE(sound);
+    EXPECT_FALSE(
+        StreamedClip::open(std::vector<std::uint8_t>(file.begin(), file.begin() + 30), error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(DecodeClip, MatchesTheOutputFormatAndRoundsLikeTheConverterBefore) {
+    EXPECT_EQ(toSample16(0.5f), 16384);
+    EXPECT_EQ(toSample16(-1.0f), -32768);
+    EXPECT_EQ(toSample16(1.0f), 32767) << "clipped";
+    EXPECT_EQ(toSample16(3.2f / 32768), 3);
+    const auto file = shippedClip("Sound_FX");
+    std::string error;
+    const auto stereo = decodeClip(file, 44100, 2, error);
+    ASSERT_TRUE(stereo) << error;
+    EXPECT_EQ(stereo->frames(), 114660u) << "2.6 s";
+    const auto converted = decodeClip(file, 48000, 1, error);
+    ASSERT_TRUE(converted) << error;
+    EXPECT_EQ(converted->channels(), 1);
+    // SDL's resampler keeps back a few milliseconds of its filter at the end
+    EXPECT_NEAR(converted->seconds(), 2.6, 0.02);
+    EXPECT_FALSE(decodeClip({1, 2, 3}, 44100, 2, error));
+}
+
+TEST(MixerAudio, AddsVoicesAsSdlMixedThem) {
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> sample(-32768, 32767);
+    for (int volume : {0, 1, 37, 64, 127, kFullMixVolume}) {
+        std::vector<std::int16_t> voice(4096), ours(4096), sdls(4096);
+        for (std::size_t i = 0; i < voice.size(); ++i) {
+            voice[i] = static_cast<std::int16_t>(sample(random));
+            ours[i] = sdls[i] = static_cast<std::int16_t>(sample(random));  // sums clip often
+        }
+        addScaled(ours.data(), voice, volume);
+        SDL_MixAudioFormat(reinterpret_cast<Uint8*>(sdls.data()),
+                           reinterpret_cast<const Uint8*>(voice.data()), AUDIO_S16SYS,
+                           static_cast<Uint32>(voice.size() * sizeof(std::int16_t)), volume);
+        EXPECT_EQ(ours, sdls) << "volume " << volume;
+    }
 }
 
 TEST(MixerAudio, VoicesOnTheDummyDriver) {

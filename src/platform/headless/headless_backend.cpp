@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <utility>
 
 #include "platform/media_probe.h"
@@ -70,7 +71,12 @@ InputFrame HeadlessBackend::pollInput() {
 
 std::unique_ptr<AudioVoice> HeadlessBackend::createVoice(const std::string& clipFile) {
     std::optional<double> length;
-    if (!clipFile.empty()) length = oggVorbisDurationSeconds(clipFile);
+    if (!clipFile.empty()) {
+        length = oggVorbisDurationSeconds(clipFile);
+        if (!length)
+            std::cerr << "flagtable: " << clipFile
+                      << ": no length (not a whole Ogg Vorbis file); it plays without end\n";
+    }
     return std::make_unique<HeadlessVoice>(*this, length);
 }
 

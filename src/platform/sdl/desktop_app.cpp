@@ -124,6 +124,7 @@ int runDesktop(const std::vector<std::string>& args, const SceneTable& scenes, s
     config.fullscreen = options.fullscreen;
     config.hidden = screenshot;
     config.vsync = !screenshot;
+    config.movieOpensInBackground = !screenshot;
     std::string error;
     auto backend = SdlBackend::create(config, error);
     if (!backend) {

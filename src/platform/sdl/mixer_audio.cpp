@@ -1,15 +1,42 @@
 #include "platform/sdl/mixer_audio.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "platform/media_probe.h"
-#include "platform/sdl/sound_decoder.h"
+#include "platform/sdl/streamed_clip.h"
 
 namespace flagtable {
+namespace {
+
+// Longer clips stream: decoded whole, the music would take megabytes and a
+// start-up's worth of decoding.
+constexpr double kStreamLongerThanSeconds = 5;
+
+std::shared_ptr<PcmClip> emptyClip(int rate, int channels) {
+    auto clip = std::make_shared<PcmClip>();
+    clip->sampleRate = rate;
+    clip->channelCount = channels;
+    return clip;
+}
+
+std::vector<std::uint8_t> readBytes(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+}  // namespace
+
+void addScaled(std::int16_t* out, std::span<const std::int16_t> voice, int volume) {
+    for (std::size_t i = 0; i < voice.size(); ++i) {
+        const int scaled = voice[i] * volume / kFullMixVolume;
+        out[i] = static_cast<std::int16_t>(std::clamp(out[i] + scaled, -32768, 32767));
+    }
+}
 
 class MixerVoice : public AudioVoice {
   public:
@@ -29,12 +56,7 @@ class MixerVoice : public AudioVoice {
             std::lock_guard lock(mutex_);
             cursor_.start(*clip_, fromSeconds);
         }
-        if (!audio_.open_ || !cursor_.playing()) return;
-        channel_ = audio_.acquireChannel();
-        if (channel_ < 0) return;
-        Mix_Volume(channel_, mixVolume());
-        Mix_RegisterEffect(channel_, &MixerVoice::fill, nullptr, this);
-        if (Mix_PlayChannel(channel_, audio_.carrier_, -1) < 0) halt();
+        if (audio_.open_ && cursor_.playing()) channel_ = audio_.startMixing(this);
     }
     void stop() override {
         halt();
@@ -42,8 +64,7 @@ class MixerVoice : public AudioVoice {
         cursor_.stop();
     }
     void setVolume(float volume) override {
-        volume_ = std::clamp(volume, 0.0f, 1.0f);
-        if (channel_ >= 0) Mix_Volume(channel_, mixVolume());
+        mixVolume_ = static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * kFullMixVolume));
     }
     void setPitch(float pitch) override {
         std::lock_guard lock(mutex_);
@@ -66,43 +87,51 @@ class MixerVoice : public AudioVoice {
         if (!clip_) return;  // never played
         if (!audio_.open_) {
             std::lock_guard lock(mutex_);
-            const auto frames = static_cast<std::size_t>(std::llround(seconds * clip_->rate));
+            const auto frames = static_cast<std::size_t>(std::llround(seconds * clip_->rate()));
             cursor_.render(*clip_, nullptr, frames);
         } else if (channel_ >= 0 && !playing()) {
             halt();
         }
     }
 
-  private:
     void ready() {
-        if (!clip_) clip_ = pending_.get();
+        if (clip_) return;
+        const auto loaded = pending_.get();
+        if (loaded->whole) {
+            clip_ = loaded->whole;
+            return;
+        }
+        std::string error;
+        clip_ = StreamedClip::open(loaded->compressed, error);
+        if (!clip_) {
+            SDL_Log("flagtable: a clip plays silent: %s", error.c_str());
+            clip_ = emptyClip(audio_.rate_, audio_.channels_);
+        }
     }
 
-    int mixVolume() const { return static_cast<int>(std::lround(volume_ * MIX_MAX_VOLUME)); }
+    // On the audio thread: the voice's next frames added to the block.
+    void mixInto(std::int16_t* out, std::vector<std::int16_t>& block) {
+        const auto frames = block.size() / static_cast<std::size_t>(clip_->channels());
+        {
+            std::lock_guard lock(mutex_);
+            cursor_.render(*clip_, block.data(), frames);
+        }
+        addScaled(out, block, mixVolume_);
+    }
 
+  private:
     void halt() {
         if (channel_ < 0) return;
-        // Both wait for the audio thread, so no fill runs after them.
-        Mix_HaltChannel(channel_);
-        Mix_UnregisterEffect(channel_, &MixerVoice::fill);
-        audio_.releaseChannel(channel_);
+        audio_.stopMixing(channel_);
         channel_ = -1;
-    }
-
-    static void fill(int, void* stream, int length, void* self) {
-        auto* voice = static_cast<MixerVoice*>(self);
-        const auto frames = static_cast<std::size_t>(length) / sizeof(std::int16_t) /
-                            static_cast<std::size_t>(voice->clip_->channels);
-        std::lock_guard lock(voice->mutex_);
-        voice->cursor_.render(*voice->clip_, static_cast<std::int16_t*>(stream), frames);
     }
 
     MixerAudio& audio_;
     MixerAudio::ClipFuture pending_;
-    std::shared_ptr<const PcmClip> clip_;  // set at the first play, then read by the audio thread
+    std::shared_ptr<FrameSource> clip_;  // set at the first play, then read by the audio thread
     mutable std::mutex mutex_;
     SampleCursor cursor_;
-    float volume_ = 1;
+    std::atomic<int> mixVolume_ = kFullMixVolume;
     int channel_ = -1;
 };
 
@@ -112,74 +141,104 @@ MixerAudio::MixerAudio(bool openDevice, std::string& error) {
         error = SDL_GetError();
         return;
     }
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-        error = Mix_GetError();
+    SDL_AudioSpec wanted{};
+    wanted.freq = 44100;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 2;
+    wanted.samples = 1024;
+    wanted.callback = &MixerAudio::mix;
+    wanted.userdata = this;
+    SDL_AudioSpec got{};
+    device_ =
+        SDL_OpenAudioDevice(nullptr, 0, &wanted, &got,
+                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    if (device_ == 0) {
+        error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
-    Uint16 format = 0;
-    Mix_QuerySpec(&rate_, &format, &channels_);
-    if (format != AUDIO_S16SYS || channels_ < 1) {
-        error = "unexpected audio format";
-        Mix_CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
-    }
-    Mix_AllocateChannels(0);
-    carrierBytes_.assign(4096 * sizeof(std::int16_t) * static_cast<std::size_t>(channels_), 0);
-    carrier_ = Mix_QuickLoad_RAW(carrierBytes_.data(), static_cast<Uint32>(carrierBytes_.size()));
-    open_ = carrier_ != nullptr;
-    if (!open_) {
-        error = Mix_GetError();
-        Mix_CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
+    rate_ = got.freq;
+    channels_ = got.channels;
+    voiceBlock_.resize(static_cast<std::size_t>(got.samples) * got.channels);
+    open_ = true;
+    SDL_PauseAudioDevice(device_, 0);
 }
 
 MixerAudio::~MixerAudio() {
     if (!open_) return;
-    Mix_HaltChannel(-1);
-    Mix_FreeChunk(carrier_);
-    Mix_CloseAudio();
+    SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-int MixerAudio::acquireChannel() {
+int MixerAudio::startMixing(MixerVoice* voice) {
+    SDL_LockAudioDevice(device_);
+    int channel = static_cast<int>(channelVoices_.size());
     if (freeChannels_.empty()) {
-        const int channel = allocated_;
-        allocated_ = Mix_AllocateChannels(allocated_ + 1);
-        return channel < allocated_ ? channel : -1;
+        channelVoices_.push_back(voice);
+    } else {
+        channel = freeChannels_.back();
+        freeChannels_.pop_back();
+        channelVoices_[static_cast<std::size_t>(channel)] = voice;
     }
-    const int channel = freeChannels_.back();
-    freeChannels_.pop_back();
+    SDL_UnlockAudioDevice(device_);
     return channel;
 }
 
-void MixerAudio::releaseChannel(int channel) {
+void MixerAudio::stopMixing(int channel) {
+    SDL_LockAudioDevice(device_);
+    channelVoices_[static_cast<std::size_t>(channel)] = nullptr;
     freeChannels_.push_back(channel);
+    SDL_UnlockAudioDevice(device_);
+}
+
+void SDLCALL MixerAudio::mix(void* self, Uint8* stream, int length) {
+    auto& audio = *static_cast<MixerAudio*>(self);
+    auto* out = reinterpret_cast<std::int16_t*>(stream);
+    const auto samples = static_cast<std::size_t>(length) / sizeof(std::int16_t);
+    std::fill(out, out + samples, std::int16_t{0});
+    audio.voiceBlock_.resize(samples);
+    for (MixerVoice* voice : audio.channelVoices_)
+        if (voice) voice->mixInto(out, audio.voiceBlock_);
 }
 
 MixerAudio::ClipFuture MixerAudio::loadClip(const std::string& file) {
     if (auto it = clips_.find(file); it != clips_.end()) return it->second;
-    const int rate = rate_, channels = channels_;
-    const bool audible = open_;
-    ClipFuture clip = std::async(std::launch::async, [file, rate, channels, audible] {
-                          std::shared_ptr<PcmClip> decoded;
-                          if (audible && !file.empty()) decoded = decodeSound(file, rate, channels);
-                          if (!decoded) {
-                              decoded = std::make_shared<PcmClip>();
-                              decoded->rate = rate;
-                              decoded->channels = channels;
-                              // Silent, a clip needs only its length.
-                              if (!audible && !file.empty()) {
-                                  if (const auto seconds = oggVorbisDurationSeconds(file))
-                                      decoded->frames =
-                                          static_cast<std::size_t>(std::llround(*seconds * rate));
-                              }
-                          }
-                          return std::shared_ptr<const PcmClip>(std::move(decoded));
+    ClipFuture clip = std::async(std::launch::async, [this, file] {
+                          return std::make_shared<const LoadedClip>(load(file));
                       }).share();
     clips_.emplace(file, clip);
+    return clip;
+}
+
+MixerAudio::LoadedClip MixerAudio::load(const std::string& file) const {
+    LoadedClip clip;
+    if (file.empty()) {
+        clip.whole = emptyClip(rate_, channels_);
+        return clip;
+    }
+    const auto seconds = oggVorbisDurationSeconds(file);
+    if (!seconds) SDL_Log("flagtable: %s: no length (not a whole Ogg Vorbis file)", file.c_str());
+    if (!open_) {
+        // Silent, a clip needs only its length.
+        clip.whole = emptyClip(rate_, channels_);
+        clip.whole->frameCount =
+            static_cast<std::size_t>(std::llround(seconds.value_or(0) * rate_));
+        return clip;
+    }
+    std::vector<std::uint8_t> bytes = readBytes(file);
+    std::string error;
+    if (seconds.value_or(0) > kStreamLongerThanSeconds) {
+        const auto stream = StreamedClip::open(bytes, error);
+        if (stream && stream->rate() == rate_ && stream->channels() == channels_) {
+            clip.compressed = std::move(bytes);
+            return clip;
+        }
+    }
+    clip.whole = decodeClip(bytes, rate_, channels_, error);
+    if (!clip.whole) {
+        SDL_Log("flagtable: %s plays silent: %s", file.c_str(), error.c_str());
+        clip.whole = emptyClip(rate_, channels_);
+    }
     return clip;
 }
 
@@ -187,9 +246,9 @@ std::unique_ptr<AudioVoice> MixerAudio::createVoice(const std::string& clipFile)
     return createVoice(loadClip(clipFile));
 }
 
-std::unique_ptr<AudioVoice> MixerAudio::createVoice(std::shared_ptr<const PcmClip> clip) {
-    std::promise<std::shared_ptr<const PcmClip>> ready;
-    ready.set_value(std::move(clip));
+std::unique_ptr<AudioVoice> MixerAudio::createVoice(std::shared_ptr<PcmClip> clip) {
+    std::promise<std::shared_ptr<const LoadedClip>> ready;
+    ready.set_value(std::make_shared<const LoadedClip>(LoadedClip{std::move(clip), {}}));
     return createVoice(ready.get_future().share());
 }
 

@@ -1,45 +1,32 @@
 #include "platform/sdl/movie_player.h"
 
 #include <SDL.h>
+#include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
 #include "platform/sdl/mixer_audio.h"
-#include "platform/sdl/sound_decoder.h"
-
-extern "C" {
-#include <libswscale/swscale.h>
-}
+#include "platform/sdl/movie_module.h"
 
 namespace flagtable {
 namespace {
 
-SDL_YUV_CONVERSION_MODE conversionFor(const AVFrame& frame) {
-    if (frame.color_range == AVCOL_RANGE_JPEG || frame.format == AV_PIX_FMT_YUVJ420P)
-        return SDL_YUV_CONVERSION_JPEG;
-    // Untagged video is BT.601, as encoders write it by default.
-    return frame.colorspace == AVCOL_SPC_BT709 ? SDL_YUV_CONVERSION_BT709
-                                               : SDL_YUV_CONVERSION_BT601;
+SDL_YUV_CONVERSION_MODE conversionFor(MovieColors colors) {
+    switch (colors) {
+        case MovieColors::Jpeg:
+            return SDL_YUV_CONVERSION_JPEG;
+        case MovieColors::Bt709:
+            return SDL_YUV_CONVERSION_BT709;
+        case MovieColors::Bt601:
+            break;
+    }
+    return SDL_YUV_CONVERSION_BT601;
 }
 
 }  // namespace
-
-struct MoviePlayer::Decoder {
-    StreamDecoder video;
-    bool pending = false;  // `video.frame` holds the next picture
-    double lastShown = 0;
-    double frameDuration = 1.0 / 30;
-    SwsContext* sws = nullptr;
-    AVFrame* converted = nullptr;
-
-    ~Decoder() {
-        sws_freeContext(sws);
-        av_frame_free(&converted);
-    }
-    double pendingTime() const { return video.seconds(video.frame->best_effort_timestamp); }
-};
 
 MoviePlayer::MoviePlayer(SDL_Renderer* renderer, MixerAudio& audio)
     : renderer_(renderer), audio_(audio) {}
@@ -49,92 +36,115 @@ MoviePlayer::~MoviePlayer() {
     if (texture_) SDL_DestroyTexture(texture_);
 }
 
-bool MoviePlayer::start(const std::filesystem::path& file, Color background, MovieControls controls,
-                        MovieScaling scaling, std::string& error) {
+void MoviePlayer::start(const std::filesystem::path& file, Color background, MovieControls controls,
+                        MovieScaling scaling) {
     stop();
-    auto decoder = std::make_unique<Decoder>();
-    if (!decoder->video.open(file, AVMEDIA_TYPE_VIDEO, error)) return false;
-    const AVStream* stream = decoder->video.format->streams[decoder->video.stream];
-    if (stream->avg_frame_rate.num > 0) decoder->frameDuration = 1 / av_q2d(stream->avg_frame_rate);
-    decoder->pending = decoder->video.next();
-    if (!decoder->pending) {
-        error = "no pictures";
-        return false;
-    }
-    decoder_ = std::move(decoder);
     if (texture_) SDL_DestroyTexture(std::exchange(texture_, nullptr));
     background_ = background;
     controls_ = controls;
     scaling_ = scaling;
-    clock_ = 0;
-    advance(0);
-    if (audio_.audible()) {
-        if (auto clip = decodeSound(file, audio_.rate(), audio_.channels())) {
-            sound_ = audio_.createVoice(std::move(clip));
-            sound_->play(0);
-        }
-    }
-    return true;
+    clock_ = lastShown_ = 0;
+    file_ = file;
+    const int rate = audio_.audible() ? audio_.rate() : 0;
+    const int channels = audio_.channels();
+    opening_ = std::async(std::launch::async, [file, rate, channels] {
+        OpenedMovie opened;
+        opened.decoder = openMovie(file, rate, channels, opened.error);
+        return opened;
+    });
+    if (!opensInBackground_ && opened()) showDue();
 }
 
 void MoviePlayer::stop() {
+    // A movie still opening is dropped once it is open, without the frame
+    // waiting for it.
+    if (opening_.valid()) abandoned_ = std::move(opening_);
+    const bool released = decoder_ != nullptr;
     decoder_.reset();
     if (sound_) sound_->stop();
     sound_.reset();
+    if (released) returnFreedMemory();
+}
+
+void MoviePlayer::returnFreedMemory() {
+    // The decoder's tens of megabytes are free but still held by the
+    // allocator, partly in the opening thread's arena.
+    malloc_trim(0);
+}
+
+void MoviePlayer::dropAbandoned() {
+    if (!abandoned_.valid() ||
+        abandoned_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    abandoned_.get();
+    returnFreedMemory();
 }
 
 bool MoviePlayer::active() const {
-    return decoder_ != nullptr;
+    return opening_.valid() || decoder_ != nullptr;
 }
 
 bool MoviePlayer::cancellable() const {
     return controls_ != MovieControls::Hidden;
 }
 
+bool MoviePlayer::opened() {
+    if (!opening_.valid()) return decoder_ != nullptr;
+    if (opensInBackground_ &&
+        opening_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return false;
+    OpenedMovie opened = opening_.get();
+    decoder_ = std::move(opened.decoder);
+    if (!decoder_) {
+        SDL_Log("flagtable: cannot play the movie %s: %s", file_.filename().c_str(),
+                opened.error.c_str());
+        return false;
+    }
+    if (auto samples = decoder_->takeSound(); !samples.empty()) {
+        auto clip = std::make_shared<PcmClip>();
+        clip->samples = std::move(samples);
+        clip->sampleRate = audio_.rate();
+        clip->channelCount = audio_.channels();
+        clip->frameCount = clip->samples.size() / static_cast<std::size_t>(audio_.channels());
+        sound_ = audio_.createVoice(std::move(clip));
+        sound_->play(0);
+    }
+    return true;
+}
+
 void MoviePlayer::advance(double seconds) {
+    dropAbandoned();
+    if (opening_.valid()) {
+        // The clock starts at the first picture, whenever the movie opened.
+        if (opened()) showDue();
+        return;
+    }
     if (!decoder_) return;
     clock_ += seconds;
-    Decoder& d = *decoder_;
-    while (d.pending && d.pendingTime() <= clock_ + 1e-6) {
-        d.lastShown = d.pendingTime();
+    showDue();
+}
+
+void MoviePlayer::showDue() {
+    MovieDecoder& d = *decoder_;
+    while (d.pending() && d.pending()->seconds <= clock_ + 1e-6) {
+        lastShown_ = d.pending()->seconds;
         if (upload()) ++pictures_;
-        d.pending = d.video.next();
+        d.next();
     }
-    if (!d.pending && clock_ >= d.lastShown + d.frameDuration) stop();
+    if (!d.pending() && clock_ >= lastShown_ + d.frameDuration()) stop();
 }
 
 bool MoviePlayer::upload() {
-    AVFrame* frame = decoder_->video.frame;
+    const MoviePicture& picture = *decoder_->pending();
     if (!texture_) {
-        SDL_SetYUVConversionMode(conversionFor(*frame));
+        SDL_SetYUVConversionMode(conversionFor(picture.colors));
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_IYUV, SDL_TEXTUREACCESS_STREAMING,
-                                     frame->width, frame->height);
+                                     picture.width, picture.height);
         if (!texture_) return false;
     }
-    const bool planar420 =
-        frame->format == AV_PIX_FMT_YUV420P || frame->format == AV_PIX_FMT_YUVJ420P;
-    if (!planar420) {
-        Decoder& d = *decoder_;
-        d.sws = sws_getCachedContext(d.sws, frame->width, frame->height,
-                                     static_cast<AVPixelFormat>(frame->format), frame->width,
-                                     frame->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
-                                     nullptr, nullptr);
-        if (!d.converted) {
-            d.converted = av_frame_alloc();
-            d.converted->format = AV_PIX_FMT_YUV420P;
-            d.converted->width = frame->width;
-            d.converted->height = frame->height;
-            if (av_frame_get_buffer(d.converted, 0) < 0) return false;
-        }
-        if (!d.sws) return false;
-        sws_scale(d.sws, frame->data, frame->linesize, 0, frame->height, d.converted->data,
-                  d.converted->linesize);
-        frame = d.converted;
-    }
-    // The line sizes carry the decoder's padding.
-    return SDL_UpdateYUVTexture(texture_, nullptr, frame->data[0], frame->linesize[0],
-                                frame->data[1], frame->linesize[1], frame->data[2],
-                                frame->linesize[2]) == 0;
+    return SDL_UpdateYUVTexture(texture_, nullptr, picture.planes[0], picture.pitches[0],
+                                picture.planes[1], picture.pitches[1], picture.planes[2],
+                                picture.pitches[2]) == 0;
 }
 
 void MoviePlayer::draw(int screenWidth, int screenHeight) {

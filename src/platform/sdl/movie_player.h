@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -12,10 +13,15 @@ struct SDL_Texture;
 namespace flagtable {
 
 class MixerAudio;
+class MovieDecoder;
 
-// A full-screen movie decoded with FFmpeg into a streaming texture, its sound
-// (if any) decoded up front and played on a mixer voice. The movie clock is
-// moved by the frame time, so a fixed frame time gives exact frames.
+// A full-screen movie decoded by the movie module (movie_decoder.h) into a
+// streaming texture, its sound (if any) decoded whole and played on a mixer
+// voice. The movie opens on a worker thread, the module's first load
+// included; meanwhile the screen shows the background. The movie clock is
+// moved by the frame time from the first picture on, so a fixed frame time
+// gives exact frames. Unless told to start in the background, a movie's
+// first frame waits for it to open, so that frame counts stay exact.
 class MoviePlayer {
   public:
     MoviePlayer(SDL_Renderer* renderer, MixerAudio& audio);
@@ -23,9 +29,10 @@ class MoviePlayer {
     MoviePlayer(const MoviePlayer&) = delete;
     MoviePlayer& operator=(const MoviePlayer&) = delete;
 
-    // False (and `error`) when the file cannot be decoded.
-    bool start(const std::filesystem::path& file, Color background, MovieControls controls,
-               MovieScaling scaling, std::string& error);
+    void setOpensInBackground(bool on) { opensInBackground_ = on; }
+    // A movie that cannot be opened logs why and ends without a picture.
+    void start(const std::filesystem::path& file, Color background, MovieControls controls,
+               MovieScaling scaling);
     void stop();
     bool active() const;
     bool cancellable() const;
@@ -36,17 +43,32 @@ class MoviePlayer {
     double clock() const { return clock_; }
 
   private:
-    struct Decoder;
+    // Takes the opened movie once it is there; false while it is not.
+    bool opened();
+    // Uploads the pictures due by the clock; the movie ends after the last.
+    void showDue();
+    void dropAbandoned();
+    static void returnFreedMemory();
     bool upload();
     SDL_Renderer* renderer_;
     MixerAudio& audio_;
-    std::unique_ptr<Decoder> decoder_;
+    bool opensInBackground_ = false;
+    std::filesystem::path file_;
+    struct OpenedMovie {
+        std::unique_ptr<MovieDecoder> decoder;
+        std::string error;  // why there is none
+    };
+    std::future<OpenedMovie> opening_;
+    // A movie stopped while it opened, dropped once it is open.
+    std::future<OpenedMovie> abandoned_;
+    std::unique_ptr<MovieDecoder> decoder_;
     std::unique_ptr<AudioVoice> sound_;
     SDL_Texture* texture_ = nullptr;
     Color background_;
     MovieControls controls_ = MovieControls::CancelOnInput;
     MovieScaling scaling_ = MovieScaling::Fill;
     double clock_ = 0;
+    double lastShown_ = 0;
     std::uint64_t pictures_ = 0;
 };
 

@@ -6,30 +6,50 @@
 
 namespace flagtable {
 
-// Decoded sound: interleaved 16-bit frames at the output rate. A clip known
-// only by its length (no sound device) has no samples.
-struct PcmClip {
+// Where a play head reads a clip's interleaved 16-bit frames at the output
+// rate: from memory (PcmClip) or decoded while it plays (a stream).
+class FrameSource {
+  public:
+    virtual ~FrameSource() = default;
+    virtual int channels() const = 0;
+    virtual int rate() const = 0;
+    virtual std::size_t frames() const = 0;
+    // Copies frame `index` (below frames()) into out[0..channels()).
+    virtual void frame(std::size_t index, std::int16_t* out) = 0;
+    double seconds() const { return rate() > 0 ? static_cast<double>(frames()) / rate() : 0.0; }
+};
+
+// Decoded sound held whole. A clip known only by its length (no sound device)
+// has no samples and reads as silence.
+struct PcmClip : FrameSource {
     std::vector<std::int16_t> samples;
-    int channels = 2;
-    int rate = 44100;
-    std::size_t frames = 0;
-    double seconds() const { return rate > 0 ? static_cast<double>(frames) / rate : 0.0; }
+    int channelCount = 2;
+    int sampleRate = 44100;
+    std::size_t frameCount = 0;
+
+    int channels() const override { return channelCount; }
+    int rate() const override { return sampleRate; }
+    std::size_t frames() const override { return frameCount; }
+    void frame(std::size_t index, std::int16_t* out) override;
 };
 
 // A play head over a clip: start anywhere, loop back to the start, and step
 // through it faster or slower for pitch (linear interpolation).
 class SampleCursor {
   public:
-    void start(const PcmClip& clip, double fromSeconds);
+    // Output frames have at most this many channels.
+    static constexpr int kMaxChannels = 8;
+
+    void start(const FrameSource& clip, double fromSeconds);
     void stop();
     void setLoop(bool loop) { loop_ = loop; }
     void setPitch(float pitch);
     bool playing() const { return playing_; }
-    double positionSeconds(const PcmClip& clip) const;
+    double positionSeconds(const FrameSource& clip) const;
 
     // Writes `frames` interleaved frames (silence once the clip has ended) and
     // moves the play head; with `out` null it only moves.
-    void render(const PcmClip& clip, std::int16_t* out, std::size_t frames);
+    void render(FrameSource& clip, std::int16_t* out, std::size_t frames);
 
   private:
     double position_ = 0;  // in frames

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/hasher.h"
 #include "platform/media_probe.h"
@@ -32,6 +33,13 @@ void useSoftwareRenderer() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
+// The app takes no typed text, yet SDL's X11 keyboard opens an input method,
+// which parses the locale's whole compose table at every start; an empty one
+// spares those milliseconds. A table the user names is kept.
+void skipComposeTable() {
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
+}
+
 }  // namespace
 
 Vec2 windowToPointer(float x, float y, ScreenSize window, ScreenSize drawable) {
@@ -45,6 +53,7 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const SdlConfig& config, std::str
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     if (config.software) useSoftwareRenderer();
+    skipComposeTable();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = SDL_GetError();
         return nullptr;
@@ -86,6 +95,7 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const SdlConfig& config, std::str
         SDL_Log("flagtable: no sound (%s); playing silent", audioError.c_str());
     backend->painter_ = std::make_unique<ScenePainter>(backend->renderer_);
     backend->movie_ = std::make_unique<MoviePlayer>(backend->renderer_, *backend->audio_);
+    backend->movie_->setOpensInBackground(config.movieOpensInBackground);
     SDL_EnableScreenSaver();
     return backend;
 }
@@ -382,9 +392,7 @@ void SdlBackend::playFullScreenMovie(const std::string& file, Color background,
             break;
         }
     }
-    std::string error;
-    if (!movie_->start(path, background, controls, scaling, error))
-        SDL_Log("flagtable: cannot play the movie %s: %s", file.c_str(), error.c_str());
+    movie_->start(path, background, controls, scaling);
     forceRedraw_ = true;
 }
 

@@ -26,6 +26,9 @@ struct SdlConfig {
     bool software = false;  // the software renderer, whatever the driver offers
     bool vsync = true;
     bool audio = true;
+    // The screen shows the background while a movie opens, instead of the
+    // frame waiting for it (which keeps a fixed frame time's frames exact).
+    bool movieOpensInBackground = false;
     std::filesystem::path assetRoot;
     std::string title = "flagtable";
 };
@@ -35,8 +38,9 @@ struct SdlConfig {
 // pixel's centre.
 Vec2 windowToPointer(float x, float y, ScreenSize window, ScreenSize drawable);
 
-// The desktop backend: an SDL window with a renderer, SDL_mixer sound, an
-// FFmpeg movie player and the device services. Frames whose picture would not
+// The desktop backend: an SDL window with a renderer, sound (mixer_audio.h), a
+// movie player (its decoder a module loaded when a movie first plays) and the
+// device services. Frames whose picture would not
 // change are not drawn again.
 class SdlBackend : public Backend, public DeviceServices {
   public:

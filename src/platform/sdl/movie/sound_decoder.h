@@ -2,10 +2,9 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <string>
 
-#include "platform/sdl/sample_cursor.h"
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -28,15 +27,17 @@ struct StreamDecoder {
     StreamDecoder& operator=(const StreamDecoder&) = delete;
     ~StreamDecoder();
 
-    bool open(const std::filesystem::path& file, AVMediaType type, std::string& error);
+    // `threads` 0 lets the decoder choose.
+    bool open(const std::filesystem::path& file, AVMediaType type, std::string& error,
+              int threads = 0);
     // The next decoded frame into `frame`; false once the stream is done.
     bool next();
     // A timestamp of the stream in seconds from its start.
     double seconds(std::int64_t timestamp) const;
 };
 
-// A file's whole sound track (an OGG clip, a movie's audio) as 16-bit frames at
-// the given rate and channel count; null when it has none.
-std::shared_ptr<PcmClip> decodeSound(const std::filesystem::path& file, int rate, int channels);
+// A movie's whole sound track as interleaved 16-bit frames at the given rate
+// and channel count; empty when it has none.
+std::vector<std::int16_t> decodeSound(const std::filesystem::path& file, int rate, int channels);
 
 }  // namespace flagtable

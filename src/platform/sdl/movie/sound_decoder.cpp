@@ -1,4 +1,4 @@
-#include "platform/sdl/sound_decoder.h"
+#include "platform/sdl/movie/sound_decoder.h"
 
 #include <algorithm>
 
@@ -16,6 +16,20 @@ std::string averror(int code) {
     return text;
 }
 
+// Whether the container's header gives every stream what its decoder needs.
+bool described(const AVFormatContext& format) {
+    for (unsigned i = 0; i < format.nb_streams; ++i) {
+        const AVCodecParameters& p = *format.streams[i]->codecpar;
+        const bool known =
+            p.codec_id != AV_CODEC_ID_NONE &&
+            (p.codec_type == AVMEDIA_TYPE_VIDEO   ? p.width > 0 && p.height > 0
+             : p.codec_type == AVMEDIA_TYPE_AUDIO ? p.sample_rate > 0 && p.ch_layout.nb_channels > 0
+                                                  : true);
+        if (!known) return false;
+    }
+    return format.nb_streams > 0;
+}
+
 }  // namespace
 
 StreamDecoder::~StreamDecoder() {
@@ -25,16 +39,21 @@ StreamDecoder::~StreamDecoder() {
     avformat_close_input(&format);
 }
 
-bool StreamDecoder::open(const std::filesystem::path& file, AVMediaType type, std::string& error) {
+bool StreamDecoder::open(const std::filesystem::path& file, AVMediaType type, std::string& error,
+                         int threads) {
     // Our own files: the decoders' notes on them are not the players' business.
     av_log_set_level(AV_LOG_ERROR);
     if (int r = avformat_open_input(&format, file.c_str(), nullptr, nullptr); r < 0) {
         error = averror(r);
         return false;
     }
-    if (int r = avformat_find_stream_info(format, nullptr); r < 0) {
-        error = averror(r);
-        return false;
+    // Probing decodes a second or so of every stream with decoders of its own;
+    // an MP4's header already says all a decoder needs.
+    if (!described(*format)) {
+        if (int r = avformat_find_stream_info(format, nullptr); r < 0) {
+            error = averror(r);
+            return false;
+        }
     }
     const AVCodec* decoder = nullptr;
     stream = av_find_best_stream(format, type, -1, -1, &decoder, 0);
@@ -44,6 +63,7 @@ bool StreamDecoder::open(const std::filesystem::path& file, AVMediaType type, st
     }
     codec = avcodec_alloc_context3(decoder);
     avcodec_parameters_to_context(codec, format->streams[stream]->codecpar);
+    codec->thread_count = threads;
     if (int r = avcodec_open2(codec, decoder, nullptr); r < 0) {
         error = averror(r);
         return false;
@@ -79,10 +99,11 @@ double StreamDecoder::seconds(std::int64_t timestamp) const {
     return static_cast<double>(timestamp - start) * av_q2d(s->time_base);
 }
 
-std::shared_ptr<PcmClip> decodeSound(const std::filesystem::path& file, int rate, int channels) {
+std::vector<std::int16_t> decodeSound(const std::filesystem::path& file, int rate, int channels) {
+    std::vector<std::int16_t> samples;
     StreamDecoder in;
     std::string error;
-    if (!in.open(file, AVMEDIA_TYPE_AUDIO, error)) return nullptr;
+    if (!in.open(file, AVMEDIA_TYPE_AUDIO, error)) return samples;
     AVChannelLayout outLayout;
     av_channel_layout_default(&outLayout, channels);
     SwrContext* swr = nullptr;
@@ -90,27 +111,23 @@ std::shared_ptr<PcmClip> decodeSound(const std::filesystem::path& file, int rate
                             in.codec->sample_fmt, in.codec->sample_rate, 0, nullptr) < 0 ||
         swr_init(swr) < 0) {
         swr_free(&swr);
-        return nullptr;
+        return samples;
     }
-    auto clip = std::make_shared<PcmClip>();
-    clip->rate = rate;
-    clip->channels = channels;
     const auto convert = [&](const std::uint8_t** data, int count) {
         const int room = swr_get_out_samples(swr, count);
         if (room <= 0) return;
-        const std::size_t at = clip->samples.size();
-        clip->samples.resize(at + static_cast<std::size_t>(room) * channels);
-        auto* out = reinterpret_cast<std::uint8_t*>(clip->samples.data() + at);
+        const std::size_t at = samples.size();
+        samples.resize(at + static_cast<std::size_t>(room) * channels);
+        auto* out = reinterpret_cast<std::uint8_t*>(samples.data() + at);
         const int got = swr_convert(swr, &out, room, data, count);
-        clip->samples.resize(at + static_cast<std::size_t>(std::max(got, 0)) * channels);
+        samples.resize(at + static_cast<std::size_t>(std::max(got, 0)) * channels);
     };
     while (in.next()) {
         convert(const_cast<const std::uint8_t**>(in.frame->extended_data), in.frame->nb_samples);
     }
     convert(nullptr, 0);
     swr_free(&swr);
-    clip->frames = clip->samples.size() / static_cast<std::size_t>(channels);
-    return clip;
+    return samples;
 }
 
 }  // namespace flagtable

@@ -1,0 +1,121 @@
+#include "platform/sdl/streamed_clip.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace flagtable {
+namespace {
+
+constexpr std::size_t kBlockFrames = 4096;
+
+std::vector<std::int16_t> toSamples16(const std::vector<float>& samples) {
+    std::vector<std::int16_t> out(samples.size());
+    std::transform(samples.begin(), samples.end(), out.begin(), toSample16);
+    return out;
+}
+
+// Another rate or channel count: SDL's converter, from the 16-bit samples.
+bool convert(std::vector<std::int16_t>& samples, int fromChannels, int fromRate, int channels,
+             int rate, std::string& error) {
+    SDL_AudioStream* stream =
+        SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(fromChannels), fromRate, AUDIO_S16SYS,
+                           static_cast<Uint8>(channels), rate);
+    if (!stream) {
+        error = SDL_GetError();
+        return false;
+    }
+    const bool put =
+        SDL_AudioStreamPut(stream, samples.data(),
+                           static_cast<int>(samples.size() * sizeof(std::int16_t))) == 0 &&
+        SDL_AudioStreamFlush(stream) == 0;
+    samples.assign(
+        static_cast<std::size_t>(SDL_AudioStreamAvailable(stream)) / sizeof(std::int16_t), 0);
+    const int got =
+        put ? SDL_AudioStreamGet(stream, samples.data(),
+                                 static_cast<int>(samples.size() * sizeof(std::int16_t)))
+            : -1;
+    SDL_FreeAudioStream(stream);
+    if (got < 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    samples.resize(static_cast<std::size_t>(got) / sizeof(std::int16_t));
+    return true;
+}
+
+}  // namespace
+
+std::int16_t toSample16(float value) {
+    return static_cast<std::int16_t>(std::clamp(std::lrintf(value * 32768.0f), -32768L, 32767L));
+}
+
+std::shared_ptr<PcmClip> decodeClip(const std::vector<std::uint8_t>& file, int rate, int channels,
+                                    std::string& error) {
+    DecodedPcm<float> pcm = decodeVorbisFloat(file);
+    if (pcm.outcome == DecodeOutcome::Failed) {
+        error = pcm.message;
+        return nullptr;
+    }
+    auto clip = std::make_shared<PcmClip>();
+    clip->samples = toSamples16(pcm.samples);
+    if ((pcm.channels != channels || pcm.sampleRate != rate) &&
+        !convert(clip->samples, pcm.channels, pcm.sampleRate, channels, rate, error))
+        return nullptr;
+    clip->channelCount = channels;
+    clip->sampleRate = rate;
+    clip->frameCount = clip->samples.size() / static_cast<std::size_t>(channels);
+    return clip;
+}
+
+std::unique_ptr<StreamedClip> StreamedClip::open(std::vector<std::uint8_t> file,
+                                                 std::string& error) {
+    auto stream = VorbisStream::open(std::move(file), error);
+    if (!stream) return nullptr;
+    return std::unique_ptr<StreamedClip>(new StreamedClip(std::move(*stream)));
+}
+
+StreamedClip::StreamedClip(VorbisStream stream) : stream_(std::move(stream)) {
+    frames_ = static_cast<std::size_t>(stream_.lengthFrames());
+    const auto ch = static_cast<std::size_t>(stream_.channels());
+    decoded_.resize(kBlockFrames * ch);
+    block_.resize(kBlockFrames * ch);
+    decodeBlockAt(0);
+    std::copy_n(block_.begin(), std::min(ch, firstFrame_.size()), firstFrame_.begin());
+}
+
+void StreamedClip::frame(std::size_t index, std::int16_t* out) {
+    const auto ch = static_cast<std::size_t>(stream_.channels());
+    if (index == 0) {
+        std::copy_n(firstFrame_.begin(), ch, out);
+        return;
+    }
+    const auto inBlock = [&] { return index >= blockStart_ && index < blockStart_ + blockFrames_; };
+    if (!inBlock() && !unreadable_) decodeBlockAt(index);
+    if (!inBlock()) {
+        std::fill(out, out + ch, std::int16_t{0});
+        return;
+    }
+    std::copy_n(block_.begin() + static_cast<std::ptrdiff_t>((index - blockStart_) * ch), ch, out);
+}
+
+void StreamedClip::decodeBlockAt(std::size_t first) {
+    blockStart_ = first;
+    blockFrames_ = 0;
+    // Playing on reads the next block where the stream stands; anything else seeks.
+    if (stream_.position() == first || stream_.seek(first)) {
+        blockFrames_ = stream_.read(decoded_);
+        const auto samples = blockFrames_ * static_cast<std::size_t>(channels());
+        std::transform(decoded_.begin(), decoded_.begin() + static_cast<std::ptrdiff_t>(samples),
+                       block_.begin(), toSample16);
+    }
+    if (blockFrames_ == 0 && first < frames_) {
+        // No second try: a seek through a damaged file costs the audio thread dearly.
+        unreadable_ = true;
+        SDL_Log("flagtable: music plays silent from frame %zu: %s", first,
+                stream_.problem().c_str());
+    }
+}
+
+}  // namespace flagtable

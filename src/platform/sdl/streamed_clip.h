@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/sample_cursor.h"
+#include "platform/vorbis_decoder.h"
+
+namespace flagtable {
+
+// 16-bit frames from decoded floats as the sound was converted before it was
+// decoded here: rounded times 32768, clipped.
+std::int16_t toSample16(float value);
+
+// A clip decoded whole to the output's rate and channel count (converted when
+// the file has others); null when it cannot be decoded.
+std::shared_ptr<PcmClip> decodeClip(const std::vector<std::uint8_t>& file, int rate, int channels,
+                                    std::string& error);
+
+// Music decoded while it plays: a block of frames at a time from the
+// compressed file it holds, on whichever thread reads it (the audio thread).
+// The file's rate and channel count must be the output's. A part that cannot
+// be decoded reads as silence, said once in the log.
+class StreamedClip : public FrameSource {
+  public:
+    static std::unique_ptr<StreamedClip> open(std::vector<std::uint8_t> file, std::string& error);
+
+    int channels() const override { return stream_.channels(); }
+    int rate() const override { return stream_.sampleRate(); }
+    std::size_t frames() const override { return frames_; }
+    void frame(std::size_t index, std::int16_t* out) override;
+
+  private:
+    explicit StreamedClip(VorbisStream stream);
+    void decodeBlockAt(std::size_t first);
+
+    VorbisStream stream_;
+    std::size_t frames_ = 0;
+    // The start stays at hand: a loop reads it right after the last frame.
+    std::array<std::int16_t, SampleCursor::kMaxChannels> firstFrame_{};
+    std::vector<float> decoded_;
+    std::vector<std::int16_t> block_;
+    std::size_t blockStart_ = 0;
+    std::size_t blockFrames_ = 0;
+    bool unreadable_ = false;
+};
+
+}  // namespace flagtable
