@@ -17,9 +17,9 @@ void playClock::update() {
     auto* fill = gameObject().getComponent<Image>();
     if (!fill || !controller) return;
     // It fades with the ball it rings.
-    const float alpha = ball ? ball->color.a : 1.0f;
-    fill->color.a = kFillAlpha * alpha;
-    if (track) track->color.a = kTrackAlpha * alpha;
+    const float alpha = ball ? ball->color->a : 1.0f;
+    fill->setAlpha(kFillAlpha * alpha);
+    if (track) track->setAlpha(kTrackAlpha * alpha);
     const int second = static_cast<int>(std::floor(controller->bigTime));
     if (second == shownSecond_) return;
     shownSecond_ = second;
