@@ -178,7 +178,7 @@ void cameraController::start() {
 void cameraController::lateUpdate() {
     Runtime& rt = runtime();
     const float dt = rt.deltaTime();
-    if (bigTime < bigTimer && !miniTimer && !timerPause) {
+    if (countingPlayTime()) {
         rotationBlock = true;
         bigTime += dt;
         if (bigTime > bigTimer - kMusicFadeLead) fadeMusic();
@@ -205,6 +205,16 @@ void cameraController::lateUpdate() {
         time = 0;
         click();
     }
+}
+
+double cameraController::secondsUntilStepsMatter() const {
+    double soonest = kNeverDue;
+    if (!miniTimer && !timerPause) {
+        const float fadeFrom = bigTimer - kMusicFadeLead;
+        soonest = bigTime < fadeFrom ? fadeFrom - bigTime : 0;
+    }
+    if (miniTimer) soonest = std::min(soonest, std::max(0.0, static_cast<double>(timer - time)));
+    return soonest;
 }
 
 void cameraController::fadeMusic() {

@@ -46,6 +46,9 @@ class AppHost {
     bool boot();
     // One frame with the script's input due in it; false once the app asked to quit.
     bool frame();
+    // Game seconds until the next frame is needed: the runtime's answer, or
+    // a frame before the script's next action.
+    double secondsUntilDue() const;
 
     Runtime& runtime() { return *runtime_; }
     Preferences& prefs() { return *prefs_; }

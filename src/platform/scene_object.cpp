@@ -101,9 +101,29 @@ void GameObject::setLocalScale(Vec2 s) {
     markPictureChanged();
 }
 
-RectLayout& GameObject::editRect() {
+void GameObject::setRect(const RectLayout& rect) {
+    if (rect_ == rect) return;
+    rect_ = rect;
     markPictureChanged();
-    return rect_;
+}
+
+void GameObject::setAnchors(Vec2 min, Vec2 max) {
+    RectLayout rect = rect_;
+    rect.anchorMin = min;
+    rect.anchorMax = max;
+    setRect(rect);
+}
+
+void GameObject::setPivot(Vec2 pivot) {
+    RectLayout rect = rect_;
+    rect.pivot = pivot;
+    setRect(rect);
+}
+
+void GameObject::setSizeDelta(Vec2 size) {
+    RectLayout rect = rect_;
+    rect.sizeDelta = size;
+    setRect(rect);
 }
 
 void GameObject::refreshActiveInHierarchy() {

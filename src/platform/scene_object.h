@@ -122,6 +122,7 @@ struct RectLayout {
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
     Vec2 sizeDelta{0, 0};
+    friend bool operator==(const RectLayout&, const RectLayout&) = default;
 };
 
 // Where an object's rectangle lies: the map from its local units (origin at its
@@ -185,8 +186,9 @@ class GameObject {
     Vec2 localScale() const { return scale_; }
     void setLocalScale(Vec2 s);
     const RectLayout& rect() const { return rect_; }
-    // The rectangle to change: marks the picture changed.
-    RectLayout& editRect();
+    void setAnchors(Vec2 min, Vec2 max);
+    void setPivot(Vec2 pivot);
+    void setSizeDelta(Vec2 size);
     // The rectangle's size in its own units.
     Vec2 rectSize() const { return rectFrame().size; }
     // Maps the object's local space (origin at its pivot) into the space of its
@@ -223,6 +225,7 @@ class GameObject {
   private:
     friend class Runtime;
     friend class Scene;
+    void setRect(const RectLayout& rect);
     void attach(std::unique_ptr<Component> component);
     void setSceneRecursive(Scene& scene);
     void refreshActiveInHierarchy();

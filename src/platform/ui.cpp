@@ -94,7 +94,8 @@ void Slider::drag(Vec2 localPoint) {
 void Slider::placeHandle() {
     if (!handle || maxValue <= minValue) return;
     const float fraction = (value_ - minValue) / (maxValue - minValue);
-    handle->editRect().anchorMin.x = handle->editRect().anchorMax.x = fraction;
+    const RectLayout& rect = handle->rect();
+    handle->setAnchors({fraction, rect.anchorMin.y}, {fraction, rect.anchorMax.y});
 }
 
 }  // namespace flagtable

@@ -172,7 +172,10 @@ int runDesktop(const std::vector<std::string>& args, const SceneTable& scenes, s
         if (backend->minimized()) {
             backend->waitWhileMinimized();
         } else {
-            backend->pace();
+            // A timed run ends on time even when nothing else is due.
+            const double left =
+                options.timed ? runnerOptions.seconds - runtime.clock().now() : kNeverDue;
+            backend->pace(std::min(app.secondsUntilDue(), left));
         }
     }
     if (options.timed) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/hasher.h"
 #include "platform/media_probe.h"
@@ -232,11 +233,26 @@ void SdlBackend::waitWhileMinimized() {
     forceRedraw_ = true;
 }
 
-void SdlBackend::pace() {
+bool SdlBackend::ownPictureMoving() const {
+    return movie_->active() || shakeLeft_ > 0 || forceRedraw_;
+}
+
+void SdlBackend::pace(double secondsUntilDue) {
     const double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - frameStart_) /
                            SDL_GetPerformanceFrequency();
-    const double left = kFramePeriod - elapsed;
-    if (left > 0.001) SDL_Delay(static_cast<Uint32>(left * 1000));
+    if (secondsUntilDue <= kFramePeriod || ownPictureMoving()) {
+        const double left = kFramePeriod - elapsed;
+        if (left > 0.001) SDL_Delay(static_cast<Uint32>(left * 1000));
+        return;
+    }
+    if (std::isinf(secondsUntilDue)) {
+        SDL_WaitEvent(nullptr);
+        return;
+    }
+    // Rounded up: the frame lands on the due time or just after, never before it.
+    const double left = std::min(secondsUntilDue - elapsed,
+                                 static_cast<double>(std::numeric_limits<int>::max() / 1000));
+    if (left > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(left * 1000)));
 }
 
 std::unique_ptr<AudioVoice> SdlBackend::createVoice(const std::string& clipFile) {
