@@ -4,9 +4,10 @@
 // the backend's store (with values given from outside written over them), the
 // runtime over the scene table, and a script of input. A driver calls `boot`
 // once and then `frame` for as long as it returns true: the headless runner in
-// a counted loop, the desktop in a paced loop, the browser from the page's
-// animation frame. Nothing here relies on being destroyed (a browser's main
-// loop never returns); destroying the host saves the settings.
+// a counted loop, the desktop in a paced loop that sleeps until
+// `secondsUntilDue`, the browser from the page's animation frame. Nothing here
+// relies on being destroyed (a browser's main loop never returns); destroying
+// the host saves the settings.
 
 #include <cstdint>
 #include <filesystem>

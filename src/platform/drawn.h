@@ -46,7 +46,13 @@ class Drawn {
         requires(!std::is_arithmetic_v<T> && std::is_constructible_v<bool, const T&>) {
         return static_cast<bool>(value_);
     }
-    bool operator==(const T& other) const { return value_ == other; }
+    // A template, so that comparing with a value of another type (a number, a
+    // literal) is exact rather than ambiguous with the built-in comparison.
+    template <class U>
+    bool operator==(const U& other) const requires requires(const T& t, const U& u) {
+        t == u;
+    }
+    { return value_ == other; }
 
   private:
     const Component& owner_;

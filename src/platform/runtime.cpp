@@ -146,7 +146,7 @@ double Runtime::secondsUntilDue() const {
     const auto running = [](const auto* c) { return c->isActiveAndEnabled(); };
     if (pendingLoad_ || tweens_.count() > 0 ||
         std::any_of(pendingStarts_.begin(), pendingStarts_.end(),
-                    [&](const Behaviour* b) { return !b->destroyed() && running(b); }) ||
+                    [&](const Behaviour* b) { return !b->started_ && running(b); }) ||
         std::any_of(animators_.begin(), animators_.end(),
                     [&](const Animator* a) { return running(a) && a->animating(); }) ||
         std::any_of(particles_.begin(), particles_.end(),
