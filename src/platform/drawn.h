@@ -12,6 +12,11 @@ namespace flagtable {
 
 class Component;
 
+template <class U, class T>
+concept ComparableTo = requires(const U& u, const T& t) {
+    t == u;
+};
+
 // Tells the owner's runtime, once the owner is on an object.
 void markPictureChanged(const Component& owner);
 
@@ -30,7 +35,6 @@ class Drawn {
     }
     Drawn& operator=(const Drawn& other) { return *this = other.value_; }
 
-    const T& get() const { return value_; }
     const T& operator*() const { return value_; }
     // A pointer's arrow reaches what it points at.
     decltype(auto) operator->() const {
@@ -48,11 +52,10 @@ class Drawn {
     }
     // A template, so that comparing with a value of another type (a number, a
     // literal) is exact rather than ambiguous with the built-in comparison.
-    template <class U>
-    bool operator==(const U& other) const requires requires(const T& t, const U& u) {
-        t == u;
+    template <ComparableTo<T> U>
+    bool operator==(const U& other) const {
+        return value_ == other;
     }
-    { return value_ == other; }
 
   private:
     const Component& owner_;
