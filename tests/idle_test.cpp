@@ -127,8 +127,7 @@ TEST(IdleQuery, SaysWhenEachKindOfWorkIsNextDue) {
     }
 }
 
-// Frame times as a sleeping driver would take them: as long as the runtime
-// says nothing is due (at least one frame), plus a stall where asked.
+// Frame times chosen by the test: a sleeping driver's, or a stall.
 class SleepingBackend : public HeadlessBackend {
   public:
     std::function<double()> nextSleep;
@@ -150,20 +149,30 @@ TEST(IdleQuery, AFrameAfterASleepLandsOnTheDueTimeAndAStallIsClampedBeyondIt) {
     options.startScene = "Test";
     AppHost host(backend, std::move(table), output, std::move(options));
     double stall = 0;
-    backend.nextSleep = [&] { return std::max(kStep, host.secondsUntilDue()) + stall; };
+    const auto sleepingFrame = [&] {
+        backend.nextSleep = [&] { return host.secondsUntilDue() + stall; };
+        host.runtime().allowLongFrame();
+        host.frame();
+    };
+    backend.nextSleep = [] { return kStep; };
     ASSERT_TRUE(host.boot());
     host.frame();  // the waits begin
-    host.frame();
-    const double begun = kStep;
+    const double begun = host.runtime().clock().now();
+    sleepingFrame();
     EXPECT_NEAR(host.runtime().clock().now(), begun + 2, 1e-5) << "one sleep to the first wait";
     stall = 5;
-    host.frame();
+    sleepingFrame();
     EXPECT_NEAR(host.runtime().clock().now(), begun + 7 + kLongestFrameSeconds, 1e-5)
-        << "a stall goes no further than the due time and the longest frame";
+        << "a stall in a sleep goes no further than the due time and the longest frame";
     ASSERT_EQ(output.logs.size(), 2u);
     EXPECT_NEAR(output.logs[0].time, begun + 2, 1e-5);
     EXPECT_NEAR(output.logs[1].time, begun + 7 + kLongestFrameSeconds, 1e-5);
     EXPECT_EQ(host.runtime().clock().frame(), 3u) << "no frame ran in between";
+    const double before = host.runtime().clock().now();
+    backend.nextSleep = [] { return 30.0; };
+    host.frame();
+    EXPECT_NEAR(host.runtime().clock().now(), before + kLongestFrameSeconds, 1e-9)
+        << "a stall without a sleep counts as the longest frame, whatever is due";
 }
 
 // A world shape under the main camera and a canvas with a group, a picture, a

@@ -108,7 +108,8 @@ void Runtime::runFrame() {
     if (pendingLoad_) replaceScene(*std::exchange(pendingLoad_, std::nullopt));
     clock_.beginFrame(clock_.fixedStep() > 0
                           ? clock_.fixedStep()
-                          : std::clamp(backend_.nextFrameTime(), 0.0, longestFrame_));
+                          : std::clamp(backend_.nextFrameTime(), 0.0,
+                                       std::exchange(longestFrame_, kLongestFrameSeconds)));
     if (const ScreenSize now = screen(); now != lastScreen_) {
         lastScreen_ = now;
         screenChanged_.emit(now);
@@ -126,8 +127,6 @@ void Runtime::runFrame() {
     backend_.advanceMedia(clock_.deltaTime());
     static const DrawList nothing;
     backend_.render(backend_.wantsDrawList() ? drawList() : nothing);
-    // Where nothing is due the clock may follow a sleep of any length.
-    longestFrame_ = kLongestFrameSeconds + secondsUntilDue();
 }
 
 const DrawList& Runtime::drawList() {

@@ -24,8 +24,9 @@
 //      from the objects when something marked the picture changed (see
 //      scene_object.h) or the screen's size differs, else the last one again.
 // Between frames `secondsUntilDue` says when the next one is needed, so that a
-// driver may sleep until then; a frame may then last up to that time (plus the
-// usual longest frame), so that a sleep skips nothing that was due.
+// driver may sleep until then; after such a sleep (`allowLongFrame`) the next
+// frame may last up to that time plus the usual longest frame, so that a sleep
+// neither skips nor delays anything that was due.
 // Components created during a frame wake at once; their first-frame step comes
 // in step 4 of the next frame. A destroyed object drops out of every look-up
 // and gets no further calls at once; its memory goes in step 10.
@@ -94,7 +95,7 @@ struct RuntimeOptions {
 };
 
 // A stall (a dragged window, a debugger, a hidden page) is not allowed to leap
-// the game ahead by more than this in one frame beyond the next due time.
+// the game ahead by more than this in one frame.
 inline constexpr double kLongestFrameSeconds = 0.1;
 
 class Runtime {
@@ -114,6 +115,9 @@ class Runtime {
     // animation or burst, a task awaiting the next frame, a behaviour's steps),
     // kNeverDue when nothing but input can change anything.
     double secondsUntilDue() const;
+    // The coming frame may last until what is due now, plus the longest frame:
+    // a driver calls it when it slept until `secondsUntilDue`.
+    void allowLongFrame() { longestFrame_ = kLongestFrameSeconds + secondsUntilDue(); }
 
     // Scenes.
     void loadScene(int buildIndex);

@@ -72,8 +72,8 @@ class SdlBackend : public Backend, public DeviceServices {
     void waitWhileMinimized();
     // Sleeps out the rest of the frame period; or, when the game needs no frame
     // for longer (game seconds from the frame just run) and nothing of the
-    // backend's own moves, until then or until an event comes.
-    void pace(double secondsUntilDue = 0);
+    // backend's own moves, until then or until an event comes; true after such a sleep.
+    bool pace(double secondsUntilDue = 0);
     void queueTap(Vec2 pointer) override { queuedTap_ = pointer; }
     void resizeScreen(ScreenSize size) override;
     void setLanguageOverride(std::string language) { language_ = std::move(language); }
