@@ -9,7 +9,11 @@ namespace {
 template <class State>
 void buildEachFrame(benchmark::State& state, State& scene) {
     scene.runtime->drawList();  // texts laid out once, as the frames before did
-    for (auto _ : state) benchmark::DoNotOptimize(scene.runtime->drawList().signature);
+    // Marked changed each time: the walk a frame after a change takes.
+    for (auto _ : state) {
+        scene.runtime->markPictureChanged();
+        benchmark::DoNotOptimize(scene.runtime->drawList().signature);
+    }
     state.counters["items"] = static_cast<double>(scene.runtime->drawList().items.size());
 }
 

@@ -23,7 +23,7 @@ SceneTable buttonScene() {
                    GameObject& canvas = s.createRoot("Canvas");
                    canvas.addComponent<Canvas>();
                    GameObject& button = canvas.createChild("Button");
-                   button.rect().sizeDelta = {400, 200};
+                   button.setSizeDelta({400, 200});
                    button.addComponent<Image>();
                    auto& runtime = s.runtime();
                    button.addComponent<Button>().onClick = [&runtime] {

@@ -19,7 +19,7 @@ GameObject& box(GameObject& parent, const std::string& name, Vec2 position, Vec2
                 Color colour = {}) {
     GameObject& o = parent.createChild(name);
     o.setLocalPosition({position.x, position.y, 0});
-    o.rect().sizeDelta = size;
+    o.setSizeDelta(size);
     o.addComponent<Image>().color = colour;
     return o;
 }
@@ -52,7 +52,7 @@ void buildScene(Scene& s) {
     box(back, "gone", {5000, 0}, {100, 100});  // wholly off the screen
     box(back, "clear", {0, 0}, {100, 100}, {1, 1, 1, 0});
     GameObject& label = back.createChild("label");
-    label.rect().sizeDelta = {1200, 200};
+    label.setSizeDelta({1200, 200});
     auto& text = label.addComponent<TextLabel>();
     text.text = "Saint-Vincent-et-les-Grenadines";
     text.fontSize = 60;
@@ -133,7 +133,7 @@ TEST_F(DrawListTest, TextIsLaidOutAtTheDrawnSizeInsideItsBox) {
 
 TEST_F(DrawListTest, ALabelWithAFloorShrinksToFitItsBox) {
     auto& label = t.component<TextLabel>("label");
-    t.object("label").rect().sizeDelta = {420, 100};
+    t.object("label").setSizeDelta({420, 100});
     EXPECT_FALSE(itemOf("label").text->fits) << "two lines of 40 px do not fit 67 px";
     label.minFontSize = 20;
     const TextLayout& shrunk = *itemOf("label").text;

@@ -154,7 +154,7 @@ SceneTable testScenes() {
                    GameObject& canvas = s.createRoot("Canvas");
                    canvas.addComponent<Canvas>();
                    GameObject& button = canvas.createChild("Play Button");
-                   button.rect().sizeDelta = {400, 200};
+                   button.setSizeDelta({400, 200});
                    button.addComponent<Image>().color = {1, 0, 0, 0.5f};
                    auto& runtime = s.runtime();
                    button.addComponent<Button>().onClick = [&runtime] {

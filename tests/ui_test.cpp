@@ -11,7 +11,7 @@ using testing::TestRuntime;
 GameObject& addControl(GameObject& parent, const std::string& name, Vec2 position, Vec2 size) {
     GameObject& o = parent.createChild(name);
     o.setLocalPosition({position.x, position.y, 0});
-    o.rect().sizeDelta = size;
+    o.setSizeDelta(size);
     o.addComponent<Image>();
     return o;
 }
@@ -29,7 +29,7 @@ struct UiFixture : ::testing::Test {
         s.createRoot("EventSystem").addComponent<EventSystem>();
         // A button in the bottom-left corner, anchored there.
         GameObject& corner = addControl(*canvas, "corner", {100, 50}, {200, 100});
-        corner.rect().anchorMin = corner.rect().anchorMax = {0, 0};
+        corner.setAnchors({0, 0}, {0, 0});
         corner.addComponent<Button>().onClick = [this] { pressed.push_back("corner"); };
         // A panel turned upside down for the player across the table.
         panel = &addControl(*canvas, "panel", {0, 0}, {400, 200});
@@ -45,8 +45,7 @@ struct UiFixture : ::testing::Test {
         slider->wholeNumbers = true;
         // A full-screen overlay, hidden, that catches taps when shown.
         overlay = &addControl(*canvas, "overlay", {0, 0}, {0, 0});
-        overlay->rect().anchorMin = {0, 0};
-        overlay->rect().anchorMax = {1, 1};
+        overlay->setAnchors({0, 0}, {1, 1});
         overlay->setActive(false);
     }};
     void SetUp() override { t.boot(); }

@@ -45,7 +45,7 @@ Task fadeSteps(Runtime& runtime, float from, float to, EaseCurve curve, float le
 }
 
 void setAlpha(Image* image, float alpha) {
-    if (image) image->color.a = alpha;
+    if (image) image->setAlpha(alpha);
 }
 
 struct Box {
@@ -178,7 +178,7 @@ void cameraController::start() {
 void cameraController::lateUpdate() {
     Runtime& rt = runtime();
     const float dt = rt.deltaTime();
-    if (bigTime < bigTimer && !miniTimer && !timerPause) {
+    if (countingPlayTime()) {
         rotationBlock = true;
         bigTime += dt;
         if (bigTime > bigTimer - kMusicFadeLead) fadeMusic();
@@ -205,6 +205,16 @@ void cameraController::lateUpdate() {
         time = 0;
         click();
     }
+}
+
+double cameraController::secondsUntilStepsMatter() const {
+    double soonest = kNeverDue;
+    if (!miniTimer && !timerPause) {
+        const float fadeFrom = bigTimer - kMusicFadeLead;
+        soonest = bigTime < fadeFrom ? fadeFrom - bigTime : 0;
+    }
+    if (miniTimer) soonest = std::min(soonest, std::max(0.0, static_cast<double>(timer - time)));
+    return soonest;
 }
 
 void cameraController::fadeMusic() {
@@ -367,7 +377,7 @@ void cameraController::getRandomCountry() {
     for (auto* list : l_List) list->at(1)->parent()->setActive(false);
     GameObject* continent = l_Country.at(1)->parent();
     continent->setActive(true);
-    if (Image* image = imageOf(continent)) image->color.a = 0;
+    if (Image* image = imageOf(continent)) image->setAlpha(0);
     secondLastContinent = lastContinent;
     lastContinent = c;
     do {
@@ -425,7 +435,7 @@ Task cameraController::RemoveBoxes(std::int32_t amount) {
 
 void cameraController::setAlphaValue(bool country, float to, float time) {
     GameObject* target = country ? m_country : m_continent;
-    const float from = imageOf(target) ? imageOf(target)->color.a : 0.0f;
+    const float from = imageOf(target) ? imageOf(target)->color->a : 0.0f;
     startTask(country ? fadeCountry(from, to, animCurve, time)
                       : fadeContinent(from, to, animCurve, time));
 }
@@ -513,9 +523,9 @@ Task cameraController::faderThing(GameObject* target, float fromThis, float toTh
         [this, target, fromThis, toThat](float c, float v) {
             Image* image = imageOf(target);
             if (!image) return;
-            image->color.a = v;
+            image->setAlpha(v);
             if (text_whileSpin)
-                text_whileSpin->color = image->color.withAlpha(toThat + (fromThis - toThat) * c);
+                text_whileSpin->color = image->color->withAlpha(toThat + (fromThis - toThat) * c);
         },
         [target, toThat] {
             if (toThat == 0) target->setActive(false);
@@ -529,12 +539,12 @@ Task cameraController::GlobeFader(float fromThis, float toThat, EaseCurve ac, fl
         [this](float, float v) {
             Image* icon = imageOf(globeIcon);
             if (!icon) return;
-            if (play) play->color = icon->color.withAlpha(v);
-            icon->color.a = v;
+            if (play) play->color = icon->color->withAlpha(v);
+            icon->setAlpha(v);
         },
         [this, inOrOut] {
             if (Image* icon = imageOf(globeIcon))
-                icon->color = inOrOut ? Color{1, 1, 1, 1} : icon->color.withAlpha(0);
+                icon->color = inOrOut ? Color{1, 1, 1, 1} : icon->color->withAlpha(0);
         });
 }
 

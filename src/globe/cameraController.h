@@ -91,6 +91,11 @@ class cameraController : public Behaviour {
     void reframe();
 
     void click();
+    // The play time runs: counted in every frame until it is up.
+    bool countingPlayTime() const { return bigTime < bigTimer && !miniTimer && !timerPause; }
+    // The counts act only at their ends, but for the music's fade over the play
+    // time's last seconds.
+    double secondsUntilStepsMatter() const override;
 
     // The reserved corner: x > 0.88 of the width and y < 0.2 of the height, from the bottom-left.
     static bool inReservedCorner(Vec2 pointer, ScreenSize screen);

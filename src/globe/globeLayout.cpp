@@ -38,8 +38,8 @@ constexpr float kCapitalLines = 3.4f;
 constexpr float kBesideShare = 0.7f;
 
 void place(GameObject& object, Vec2 anchor, Vec2 position, Vec2 size) {
-    object.rect().anchorMin = object.rect().anchorMax = anchor;
-    object.rect().sizeDelta = size;
+    object.setAnchors(anchor, anchor);
+    object.setSizeDelta(size);
     object.setLocalPosition({position.x, position.y, 0});
 }
 
@@ -125,7 +125,7 @@ void globeLayout::arrangeBackButton(Vec2 canvasSize) {
     const float margin = std::min(24.0f, 0.01f * canvasSize.x);
     const Vec2 size{width, 100};
     place(*backButton, {1, 0}, {-margin - width / 2, 16 + size.y / 2}, size);
-    backText->gameObject().rect().sizeDelta = {width - 8, size.y};
+    backText->gameObject().setSizeDelta({width - 8, size.y});
 }
 
 void globeLayout::lateUpdate() {
@@ -178,8 +178,8 @@ void globeLayout::fitCapital() {
     label->fontSize = kCapitalFontShare * shorter * pixel;
     label->minFontSize = kCapitalFloorShare * shorter * pixel;
     label->align = !beside ? TextAlign::Center : right ? TextAlign::Left : TextAlign::Right;
-    text->rect().pivot = {0.5f, 0.5f};
-    text->rect().sizeDelta = {width * pixel, height * pixel};
+    text->setPivot({0.5f, 0.5f});
+    text->setSizeDelta({width * pixel, height * pixel});
     text->setLocalPosition({(box.x - onScreen.x) * pixel, (box.y - onScreen.y) * pixel, 0});
 }
 

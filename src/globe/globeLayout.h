@@ -30,6 +30,10 @@ class globeLayout : public Behaviour {
     TextLabel* backText = nullptr;
 
     void arrange(ScreenSize screen);
+    // The capital's label follows the camera and the screen, which change only
+    // before this step in a frame (tasks, tweens, the round's own end-of-frame
+    // step, which comes earlier): never due on its own.
+    double secondsUntilStepsMatter() const override { return kNeverDue; }
 
   protected:
     void awake() override;

@@ -17,11 +17,15 @@ class playClock : public Behaviour {
     Image* track = nullptr;
     float innerRadius = 0;
     float outerRadius = 0;
+    // Due at once when the fill lags the ball's alpha or the play time's whole
+    // second, else at the next whole second while the play time runs.
+    double secondsUntilStepsMatter() const override;
 
   protected:
     void update() override;
 
   private:
+    float ballAlpha() const;
     int shownSecond_ = -1;
 };
 

@@ -10,6 +10,7 @@ class rotate : public Behaviour {
 public:
     static constexpr float kDegreesPerSecond = 40;
     bool rotationBlock = false;
+    double secondsUntilStepsMatter() const override;
 
 protected:
     void update() override;

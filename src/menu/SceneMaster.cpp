@@ -133,7 +133,7 @@ Task SceneMaster::fadeScene(bool fadeIn, int fromThis, int toThat, EaseCurve ac,
             co_return;
         }
         const float c = clamp01(ac.evaluate(timer / time));
-        image->color.a = static_cast<float>(fromThis) + static_cast<float>(toThat - fromThis) * c;
+        image->setAlpha(static_cast<float>(fromThis) + static_cast<float>(toThat - fromThis) * c);
         timer += runtime().deltaTime();
         co_await nextFrame();
     }

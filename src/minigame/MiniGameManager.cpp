@@ -197,16 +197,16 @@ Task MiniGameManager::winning(int winner) {
 
 Task MiniGameManager::FadeOut(float aD, Image* img) {
     const float time = aD;
-    while (img->color.a > 0) {
-        img->color.a -= runtime().deltaTime() / time;
+    while (img->color->a > 0) {
+        img->setAlpha(img->color->a - runtime().deltaTime() / time);
         co_await nextFrame();
     }
 }
 
 Task MiniGameManager::FadeIn(float aD, Image* img) {
     const float time = aD;
-    while (img->color.a < 1) {
-        img->color.a += runtime().deltaTime() / time;
+    while (img->color->a < 1) {
+        img->setAlpha(img->color->a + runtime().deltaTime() / time);
         co_await nextFrame();
     }
 }

@@ -38,16 +38,16 @@ Task MiniGamePlayer::blockThis() {
 
 Task MiniGamePlayer::FadeIn(float aD) {
     const float time = aD;
-    while (blockImg->color.a < kBlockAlpha) {
-        blockImg->color.a += runtime().deltaTime() / time;
+    while (blockImg->color->a < kBlockAlpha) {
+        blockImg->setAlpha(blockImg->color->a + runtime().deltaTime() / time);
         co_await nextFrame();
     }
 }
 
 Task MiniGamePlayer::FadeOut(float aD) {
     const float time = aD;
-    while (blockImg->color.a > 0) {
-        blockImg->color.a -= runtime().deltaTime() / time;
+    while (blockImg->color->a > 0) {
+        blockImg->setAlpha(blockImg->color->a - runtime().deltaTime() / time);
         co_await nextFrame();
     }
     block->setActive(false);

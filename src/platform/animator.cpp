@@ -18,7 +18,7 @@ void Animator::setTrigger(const std::string& trigger) {
 
 float Animator::currentAlpha() const {
     if (const auto* group = gameObject().getComponent<UIGroup>()) return group->alpha;
-    if (const auto* image = gameObject().getComponent<Image>()) return image->color.a;
+    if (const auto* image = gameObject().getComponent<Image>()) return image->color->a;
     return 1;
 }
 
@@ -26,7 +26,7 @@ void Animator::applyAlpha(float alpha) {
     if (auto* group = gameObject().getComponent<UIGroup>()) {
         group->alpha = alpha;
     } else if (auto* image = gameObject().getComponent<Image>()) {
-        image->color.a = alpha;
+        image->setAlpha(alpha);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/app_host.h"
 
+#include <algorithm>
+
 #include "platform/number_format.h"
 #include "platform/object_dump.h"
 
@@ -62,6 +64,18 @@ bool AppHost::frame() {
     runtime_->runFrame();
     dumpsDue();
     return !runtime_->quitRequested();
+}
+
+double AppHost::secondsUntilDue() const {
+    double soonest = runtime_->secondsUntilDue();
+    const auto& script = options_.script;
+    const std::size_t next = std::min(nextAction_, nextTap_);
+    if (next < script.size()) {
+        // A frame early: taps are queued in the frame before theirs.
+        soonest = std::min(
+            soonest, std::max(0.0, script[next].at - kExpectedFrameTime - runtime_->clock().now()));
+    }
+    return soonest;
 }
 
 bool AppHost::due(const ScriptAction& action) const {

@@ -4,9 +4,10 @@
 // the backend's store (with values given from outside written over them), the
 // runtime over the scene table, and a script of input. A driver calls `boot`
 // once and then `frame` for as long as it returns true: the headless runner in
-// a counted loop, the desktop in a paced loop, the browser from the page's
-// animation frame. Nothing here relies on being destroyed (a browser's main
-// loop never returns); destroying the host saves the settings.
+// a counted loop, the desktop in a paced loop that sleeps until
+// `secondsUntilDue`, the browser from the page's animation frame. Nothing here
+// relies on being destroyed (a browser's main loop never returns); destroying
+// the host saves the settings.
 
 #include <cstdint>
 #include <filesystem>
@@ -46,6 +47,9 @@ class AppHost {
     bool boot();
     // One frame with the script's input due in it; false once the app asked to quit.
     bool frame();
+    // Game seconds until the next frame is needed: the runtime's answer, or
+    // a frame before the script's next action.
+    double secondsUntilDue() const;
 
     Runtime& runtime() { return *runtime_; }
     Preferences& prefs() { return *prefs_; }

@@ -11,8 +11,8 @@ inline constexpr std::string_view kMainCameraTag = "MainCamera";
 // main camera is the active one tagged "MainCamera".
 class Camera : public Component {
   public:
-    float orthographicSize = 5;  // half the visible height, in world units
-    Color background{0, 0, 0, 1};
+    Drawn<float> orthographicSize{*this, 5};  // half the visible height, in world units
+    Drawn<Color> background{*this, {0, 0, 0, 1}};
 
     float aspect() const;
     // Screen pixels per world unit on a screen of that size.

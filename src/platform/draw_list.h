@@ -1,8 +1,9 @@
 #pragma once
 
-// What one frame would draw, as plain values: the runtime builds it once per
-// frame from its objects (world objects through the main camera first, then
-// each canvas by sorting order) and a backend only executes it. Items hold
+// What one frame would draw, as plain values: the runtime builds it from its
+// objects (world objects through the main camera first, then each canvas by
+// sorting order) in the frames after a change, hands the last one on in the
+// others, and a backend only executes it. Items hold
 // their pictures, shapes and laid-out texts by shared ownership, so a list stays
 // drawable on its own; `object` only names where an item came from and is valid
 // until the end of the frame that built the list.

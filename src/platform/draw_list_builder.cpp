@@ -165,7 +165,7 @@ void DrawListBuilder::addItems(const GameObject& object, const Carried& carried)
         switch (r) {
             case Role::Image: {
                 const auto* image = static_cast<const Image*>(component.get());
-                const Color c = image->color.withAlpha(image->color.a * alpha);
+                const Color c = image->color->withAlpha(image->color->a * alpha);
                 if (c.a <= 0) break;
                 DrawItem item = itemOf(object, carried);
                 item.kind = image->mesh ? DrawKind::Mesh : DrawKind::Quad;
@@ -173,7 +173,7 @@ void DrawListBuilder::addItems(const GameObject& object, const Carried& carried)
                 item.max = carried.frame.max();
                 item.color = c;
                 item.mesh = image->mesh;
-                item.sprite = image->mesh ? nullptr : image->sprite;
+                item.sprite = image->mesh ? nullptr : *image->sprite;
                 if (item.sprite && image->preserveAspect)
                     std::tie(item.min, item.max) = fitAspect(*item.sprite, item.min, item.max);
                 if (item.mesh) std::tie(item.min, item.max) = meshBounds(*item.mesh);
@@ -183,8 +183,8 @@ void DrawListBuilder::addItems(const GameObject& object, const Carried& carried)
             case Role::Text:
             case Role::RichText: {
                 const auto* label = static_cast<const TextLabel*>(component.get());
-                const Color c = label->color.withAlpha(label->color.a * alpha);
-                if (c.a <= 0 || label->text.empty()) break;
+                const Color c = label->color->withAlpha(label->color->a * alpha);
+                if (c.a <= 0 || label->text->empty()) break;
                 addText(itemOf(object, carried), carried.frame, *label, r == Role::RichText, c);
                 break;
             }

@@ -11,7 +11,7 @@
 namespace flagtable {
 
 // A running hash of values, for signatures that tell whether anything changed.
-// It takes eight bytes a step: the draw list hashes every item of every frame.
+// It takes eight bytes a step: the draw list hashes every item of every build.
 class Hasher {
   public:
     explicit Hasher(std::uint64_t seed = 0xcbf29ce484222325ull) : value_(seed) {}

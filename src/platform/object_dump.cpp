@@ -27,12 +27,12 @@ std::string stateFields(const GameObject& object) {
     std::string line = object.path() + " active=" + (object.activeInHierarchy() ? "1" : "0") +
                        " tag=" + object.tag();
     if (const auto* image = object.getComponent<Image>()) {
-        line += " alpha=" + formatNumber(image->color.a);
+        line += " alpha=" + formatNumber(image->color->a);
     } else if (const auto* group = object.getComponent<UIGroup>()) {
         line += " alpha=" + formatNumber(group->alpha);
     }
     if (const auto* label = object.getComponent<TextLabel>())
-        line += " text=\"" + escapeText(label->text) + "\"";
+        line += " text=\"" + escapeText(*label->text) + "\"";
     if (const auto* toggle = object.getComponent<Toggle>())
         line += std::string(" on=") + (toggle->isOn() ? "1" : "0");
     if (const auto* slider = object.getComponent<Slider>())

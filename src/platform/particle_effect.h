@@ -7,14 +7,14 @@ namespace flagtable {
 // A burst of particles from the object's position, drawn by the backend.
 class ParticleEffect : public Component {
 public:
-    int count = 80;
-    float lifetime = 1.5f;
-    float speed = 400;  // units per second
-    Color startColor{1, 0.85f, 0.2f, 1};
-    Color endColor{1, 1, 1, 0};
+    Drawn<int> count{*this, 80};
+    Drawn<float> lifetime{*this, 1.5f};
+    Drawn<float> speed{*this, 400};  // units per second
+    Drawn<Color> startColor{*this, {1, 0.85f, 0.2f, 1}};
+    Drawn<Color> endColor{*this, {1, 1, 1, 0}};
 
     void play();
-    void stop() { playing_ = false; }
+    void stop();
     bool playing() const { return playing_; }
     float elapsed() const { return elapsed_; }
     int timesPlayed() const { return timesPlayed_; }

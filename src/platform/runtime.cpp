@@ -108,7 +108,8 @@ void Runtime::runFrame() {
     if (pendingLoad_) replaceScene(*std::exchange(pendingLoad_, std::nullopt));
     clock_.beginFrame(clock_.fixedStep() > 0
                           ? clock_.fixedStep()
-                          : std::clamp(backend_.nextFrameTime(), 0.0, kLongestFrameSeconds));
+                          : std::clamp(backend_.nextFrameTime(), 0.0,
+                                       std::exchange(longestFrame_, kLongestFrameSeconds)));
     if (const ScreenSize now = screen(); now != lastScreen_) {
         lastScreen_ = now;
         screenChanged_.emit(now);
@@ -129,7 +130,45 @@ void Runtime::runFrame() {
 }
 
 const DrawList& Runtime::drawList() {
-    return drawListBuilder_.build(*this, screen());
+    const ScreenSize now = screen();
+    if (builtRevision_ == pictureRevision_ && drawListBuilder_.list().screen == now)
+        return drawListBuilder_.list();
+    // A mark made while building (there should be none) builds again next time.
+    const std::uint64_t revision = pictureRevision_;
+    ++drawListsBuilt_;
+    const DrawList& list = drawListBuilder_.build(*this, now);
+    builtRevision_ = revision;
+    return list;
+}
+
+double Runtime::secondsUntilDue() const {
+    const auto running = [](const auto* c) { return c->isActiveAndEnabled(); };
+    if (pendingLoad_ || tweens_.count() > 0 ||
+        std::any_of(pendingStarts_.begin(), pendingStarts_.end(),
+                    [&](const Behaviour* b) { return !b->started_ && running(b); }) ||
+        std::any_of(animators_.begin(), animators_.end(),
+                    [&](const Animator* a) { return running(a) && a->animating(); }) ||
+        std::any_of(particles_.begin(), particles_.end(),
+                    [&](const ParticleEffect* p) { return running(p) && p->playing(); }))
+        return 0;
+    return std::min(
+        {tasks_.secondsUntilDue(), secondsUntilInvocationDue(), secondsUntilStepsDue()});
+}
+
+double Runtime::secondsUntilStepsDue() const {
+    double soonest = kNeverDue;
+    for (const Behaviour* b : behaviours_) {
+        if (b && b->started_ && b->isActiveAndEnabled())
+            soonest = std::min(soonest, b->secondsUntilStepsMatter());
+    }
+    return soonest;
+}
+
+double Runtime::secondsUntilInvocationDue() const {
+    double soonest = kNeverDue;
+    for (const Invocation& call : invocations_)
+        soonest = std::min(soonest, std::max(0.0, call.due - kDueTolerance - clock_.now()));
+    return soonest;
 }
 
 // Scenes.
@@ -190,6 +229,7 @@ void Runtime::replaceScene(int buildIndex) {
         flushDestroyed();
     }
     active_ = std::make_unique<Scene>(*this, definition->name, buildIndex);
+    markPictureChanged();
     active_->building_ = true;
     definition->build(*active_);
     active_->building_ = false;
@@ -203,6 +243,7 @@ void Runtime::replaceScene(int buildIndex) {
 }
 
 void Runtime::keepAlive(GameObject& object) {
+    markPictureChanged();
     GameObject* root = &object;
     while (root->parent()) root = root->parent();
     Scene& from = root->scene();
@@ -221,6 +262,7 @@ void Runtime::destroy(GameObject& object) {
 
 void Runtime::markDestroyed(GameObject& object) {
     if (object.destroyed()) return;
+    markPictureChanged();
     visitTree(object, [&](GameObject& o) {
         o.destroyed_ = true;
         o.activeInHierarchy_ = false;

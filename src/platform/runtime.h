@@ -20,8 +20,13 @@
 //   9. end-of-frame steps;
 //  10. destruction of objects destroyed during the frame, and the settings
 //      written if they changed;
-//  11. media advance, then the draw list built from the objects and handed to
-//      the backend to render.
+//  11. media advance, then the draw list handed to the backend to render: built
+//      from the objects when something marked the picture changed (see
+//      scene_object.h) or the screen's size differs, else the last one again.
+// Between frames `secondsUntilDue` says when the next one is needed, so that a
+// driver may sleep until then; after such a sleep (`allowLongFrame`) the next
+// frame may last up to that time plus the usual longest frame, so that a sleep
+// neither skips nor delays anything that was due.
 // Components created during a frame wake at once; their first-frame step comes
 // in step 4 of the next frame. A destroyed object drops out of every look-up
 // and gets no further calls at once; its memory goes in step 10.
@@ -105,6 +110,14 @@ class Runtime {
     void boot(std::string_view sceneName);
     void runFrame();
     bool quitRequested() const { return quitRequested_; }
+    // Game seconds from now until the next frame is needed by anything: 0 when
+    // something runs every frame (a scene load, a first step, a tween, a playing
+    // animation or burst, a task awaiting the next frame, a behaviour's steps),
+    // kNeverDue when nothing but input can change anything.
+    double secondsUntilDue() const;
+    // The coming frame may last until what is due now, plus the longest frame:
+    // a driver calls it when it slept until `secondsUntilDue`.
+    void allowLongFrame() { longestFrame_ = kLongestFrameSeconds + secondsUntilDue(); }
 
     // Scenes.
     void loadScene(int buildIndex);
@@ -148,9 +161,11 @@ class Runtime {
     Resources& resources() { return resources_; }
     Tweens& tweens() { return tweens_; }
     Typesetter& text() { return text_; }
-    // What the current state would draw: built now, valid until the next build
-    // (its items' objects until the end of the frame).
+    // What the current state would draw: built again when the picture was marked
+    // changed, valid until the next build (its items' objects until the end of
+    // the frame).
     const DrawList& drawList();
+    std::uint64_t drawListsBuilt() const { return drawListsBuilt_; }
     TaskScheduler& tasks() { return tasks_; }
     Backend& backend() const { return backend_; }
     // Device services, traced.
@@ -180,6 +195,7 @@ class Runtime {
     void setInputHook(std::function<void()> hook) { inputHook_ = std::move(hook); }
 
     // Called by objects and components.
+    void markPictureChanged() { ++pictureRevision_; }
     void componentAdded(Component& component);
     void objectActivated(GameObject& object);
     void objectDeactivated(GameObject& object);
@@ -206,6 +222,8 @@ class Runtime {
     void runInvocations();
     void stepAnimations();
     void dispatchInput();
+    double secondsUntilStepsDue() const;
+    double secondsUntilInvocationDue() const;
 
     Backend& backend_;
     Preferences& prefs_;
@@ -219,6 +237,10 @@ class Runtime {
     Typesetter text_;
     DrawListBuilder drawListBuilder_;
     Input input_;
+    std::uint64_t pictureRevision_ = 0;
+    std::optional<std::uint64_t> builtRevision_;  // what the last draw list shows
+    std::uint64_t drawListsBuilt_ = 0;
+    double longestFrame_ = kLongestFrameSeconds;
     int sleepTimeout_ = kSleepTimeoutSystem;
     bool quitRequested_ = false;
 

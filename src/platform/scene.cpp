@@ -11,6 +11,7 @@ Scene::~Scene() = default;
 
 GameObject& Scene::createRoot(std::string name) {
     roots_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+    runtime_.markPictureChanged();
     return *roots_.back();
 }
 

@@ -10,6 +10,16 @@ Runtime& Component::runtime() const {
     return object_->runtime();
 }
 
+void markPictureChanged(const Component& owner) {
+    if (owner.object_) owner.object_->markPictureChanged();
+}
+
+void Component::setEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    markPictureChanged(*this);
+}
+
 bool Component::isActiveAndEnabled() const {
     return enabled_ && !destroyed_ && object_->activeInHierarchy();
 }
@@ -51,12 +61,69 @@ void Component::defineOperation(std::string name, std::function<void()> operatio
     operations_[std::move(name)] = std::move(operation);
 }
 
+double Behaviour::secondsUntilStepsMatter() const {
+    return ownUpdate_ || ownLateUpdate_ ? 0 : kNeverDue;
+}
+
 GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {}
 
 GameObject::~GameObject() = default;
 
 Runtime& GameObject::runtime() const {
     return scene_->runtime();
+}
+
+void GameObject::markPictureChanged() const {
+    runtime().markPictureChanged();
+}
+
+void GameObject::setTag(std::string tag) {
+    if (tag_ == tag) return;
+    tag_ = std::move(tag);
+    markPictureChanged();
+}
+
+void GameObject::setLocalPosition(Vec3 p) {
+    if (localPosition_ == p) return;
+    localPosition_ = p;
+    markPictureChanged();
+}
+
+void GameObject::setLocalRotationZ(float degrees) {
+    if (rotationZ_ == degrees) return;
+    rotationZ_ = degrees;
+    markPictureChanged();
+}
+
+void GameObject::setLocalScale(Vec2 s) {
+    if (scale_ == s) return;
+    scale_ = s;
+    markPictureChanged();
+}
+
+void GameObject::setRect(const RectLayout& rect) {
+    if (rect_ == rect) return;
+    rect_ = rect;
+    markPictureChanged();
+}
+
+void GameObject::setAnchors(Vec2 min, Vec2 max) {
+    RectLayout rect = rect_;
+    rect.anchorMin = min;
+    rect.anchorMax = max;
+    setRect(rect);
+}
+
+void GameObject::setPivot(Vec2 pivot) {
+    RectLayout rect = rect_;
+    rect.pivot = pivot;
+    setRect(rect);
+}
+
+void GameObject::setSizeDelta(Vec2 size) {
+    RectLayout rect = rect_;
+    rect.sizeDelta = size;
+    setRect(rect);
 }
 
 void GameObject::refreshActiveInHierarchy() {
@@ -69,6 +136,7 @@ void GameObject::setActive(bool active) {
     const bool parentActive = !parent_ || parent_->activeInHierarchy();
     active_ = active;
     refreshActiveInHierarchy();
+    markPictureChanged();
     if (!parentActive || destroyed_) return;
     if (active) {
         runtime().objectActivated(*this);
@@ -93,6 +161,7 @@ GameObject& GameObject::createChild(std::string name) {
     object->parent_ = this;
     object->activeInHierarchy_ = activeInHierarchy_;
     children_.push_back(std::move(object));
+    markPictureChanged();
     return *children_.back();
 }
 
@@ -103,6 +172,7 @@ std::string GameObject::path() const {
 void GameObject::attach(std::unique_ptr<Component> component) {
     component->object_ = this;
     components_.push_back(std::move(component));
+    markPictureChanged();
     runtime().componentAdded(*components_.back());
 }
 
@@ -149,8 +219,8 @@ void GameObject::setWorldPosition(Vec3 position) {
         toParent.tx = toParent.ty = 0;
         if (toParent.invertible()) delta = toParent.inverse().apply(delta);
     }
-    localPosition_ = {localPosition_.x + delta.x, localPosition_.y + delta.y,
-                      localPosition_.z + (position.z - current.z)};
+    setLocalPosition({localPosition_.x + delta.x, localPosition_.y + delta.y,
+                      localPosition_.z + (position.z - current.z)});
 }
 
 void GameObject::setSceneRecursive(Scene& scene) {

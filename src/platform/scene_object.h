@@ -19,14 +19,20 @@
 // - A held load owns nothing of the scene it will load: its handle only says
 //   whether it is still pending, dropped or done.
 // - A frame task may refer to its owner's members; see task.h for the rest.
+//
+// What is drawn changes only through setters (and `Drawn` fields of
+// components), each of which marks the runtime's picture changed when the value
+// differs: the runtime builds no draw list while nothing is marked.
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/drawn.h"
 #include "platform/geometry.h"
 #include "platform/task.h"
 
@@ -50,7 +56,7 @@ class Component {
     Runtime& runtime() const;
 
     bool enabled() const { return enabled_; }
-    void setEnabled(bool enabled) { enabled_ = enabled; }
+    void setEnabled(bool enabled);
     bool isActiveAndEnabled() const;
     bool destroyed() const { return destroyed_; }
 
@@ -73,6 +79,7 @@ class Component {
   private:
     friend class GameObject;
     friend class Runtime;
+    friend void markPictureChanged(const Component& owner);
     GameObject* object_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
@@ -80,16 +87,31 @@ class Component {
     std::map<std::string, std::function<void()>, std::less<>> operations_;
 };
 
+// What the idle query says of something that waits for input or for other
+// things alone.
+inline constexpr double kNeverDue = std::numeric_limits<double>::infinity();
+
 // A component with the per-frame steps of the frame loop.
 class Behaviour : public Component {
+  public:
+    // Game seconds from now until its per-frame steps next change anything by
+    // themselves (the runtime's idle query): 0 when they may in every frame, the
+    // default for a behaviour with steps of its own; kNeverDue while they only
+    // follow other things (input, tasks, delayed calls, the screen).
+    virtual double secondsUntilStepsMatter() const;
+
   protected:
     virtual void start() {}
-    virtual void update() {}
-    virtual void lateUpdate() {}
+    // The base steps do nothing and note that they were not overridden, so that
+    // a behaviour without steps of its own never keeps the frame loop awake.
+    virtual void update() { ownUpdate_ = false; }
+    virtual void lateUpdate() { ownLateUpdate_ = false; }
 
   private:
     friend class Runtime;
     bool started_ = false;
+    bool ownUpdate_ = true;
+    bool ownLateUpdate_ = true;
 };
 
 // Layout of an object's rectangle inside its parent's rectangle. With equal
@@ -100,6 +122,7 @@ struct RectLayout {
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
     Vec2 sizeDelta{0, 0};
+    friend bool operator==(const RectLayout&, const RectLayout&) = default;
 };
 
 // Where an object's rectangle lies: the map from its local units (origin at its
@@ -130,7 +153,8 @@ class GameObject {
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
-    void setTag(std::string tag) { tag_ = std::move(tag); }
+    // The tag names the main camera: changing it may change the picture.
+    void setTag(std::string tag);
 
     bool activeSelf() const { return active_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -149,18 +173,22 @@ class GameObject {
     const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
     GameObject& createChild(std::string name);
     std::string path() const;
+    // Tells the runtime that what is drawn changed (the setters do).
+    void markPictureChanged() const;
 
     // Transform.
     Vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(Vec3 p) { localPosition_ = p; }
+    void setLocalPosition(Vec3 p);
     float localRotationZ() const { return rotationZ_; }
-    void setLocalRotationZ(float degrees) { rotationZ_ = degrees; }
+    void setLocalRotationZ(float degrees);
     // Turns about the object's own z axis, from its x axis towards its y axis.
-    void rotateZ(float degrees) { rotationZ_ += degrees; }
+    void rotateZ(float degrees) { setLocalRotationZ(rotationZ_ + degrees); }
     Vec2 localScale() const { return scale_; }
-    void setLocalScale(Vec2 s) { scale_ = s; }
-    RectLayout& rect() { return rect_; }
+    void setLocalScale(Vec2 s);
     const RectLayout& rect() const { return rect_; }
+    void setAnchors(Vec2 min, Vec2 max);
+    void setPivot(Vec2 pivot);
+    void setSizeDelta(Vec2 size);
     // The rectangle's size in its own units.
     Vec2 rectSize() const { return rectFrame().size; }
     // Maps the object's local space (origin at its pivot) into the space of its
@@ -197,6 +225,7 @@ class GameObject {
   private:
     friend class Runtime;
     friend class Scene;
+    void setRect(const RectLayout& rect);
     void attach(std::unique_ptr<Component> component);
     void setSceneRecursive(Scene& scene);
     void refreshActiveInHierarchy();

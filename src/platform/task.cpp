@@ -1,6 +1,7 @@
 #include "platform/task.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "platform/frame_clock.h"
@@ -123,6 +124,18 @@ bool TaskScheduler::due(const TaskRecord& record) const {
         case TaskRecord::Wait::None: return false;
     }
     return false;
+}
+
+double TaskScheduler::secondsUntilDue() const {
+    double soonest = std::numeric_limits<double>::infinity();
+    for (const auto& record : records_) {
+        if (record->finished) continue;
+        if (record->wait == TaskRecord::Wait::Frame) return 0;
+        if (record->wait == TaskRecord::Wait::Seconds)
+            soonest =
+                std::min(soonest, std::max(0.0, record->wakeTime - kWaitTolerance - clock_.now()));
+    }
+    return soonest;
 }
 
 void TaskScheduler::resumeDue() {

@@ -128,6 +128,10 @@ class TaskScheduler {
 
     // Resumes every task whose wait is over; tasks started meanwhile wait for a later frame.
     void resumeDue();
+    // Game seconds from now until a task's wait is over: 0 when one awaits the
+    // next frame, infinity when none waits for time (one awaiting another task
+    // follows that one).
+    double secondsUntilDue() const;
 
     const FrameClock& clock() const { return clock_; }
 

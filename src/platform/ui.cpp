@@ -14,11 +14,11 @@ std::uint64_t nextMeshId() {
 
 float Canvas::scaleFactor(ScreenSize screen) const {
     if (scaling == CanvasScaling::SmallerFactor) {
-        return std::min(static_cast<float>(screen.width) / referenceResolution.x,
-                        static_cast<float>(screen.height) / referenceResolution.y);
+        return std::min(static_cast<float>(screen.width) / referenceResolution->x,
+                        static_cast<float>(screen.height) / referenceResolution->y);
     }
-    const float logWidth = std::log2(static_cast<float>(screen.width) / referenceResolution.x);
-    const float logHeight = std::log2(static_cast<float>(screen.height) / referenceResolution.y);
+    const float logWidth = std::log2(static_cast<float>(screen.width) / referenceResolution->x);
+    const float logHeight = std::log2(static_cast<float>(screen.height) / referenceResolution->y);
     return std::exp2(logWidth + (logHeight - logWidth) * matchWidthOrHeight);
 }
 
@@ -94,7 +94,8 @@ void Slider::drag(Vec2 localPoint) {
 void Slider::placeHandle() {
     if (!handle || maxValue <= minValue) return;
     const float fraction = (value_ - minValue) / (maxValue - minValue);
-    handle->rect().anchorMin.x = handle->rect().anchorMax.x = fraction;
+    const RectLayout& rect = handle->rect();
+    handle->setAnchors({fraction, rect.anchorMin.y}, {fraction, rect.anchorMax.y});
 }
 
 }  // namespace flagtable

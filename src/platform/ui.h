@@ -25,10 +25,10 @@ enum class CanvasScaling {
 // screen-changed notice.
 class Canvas : public Component {
   public:
-    Vec2 referenceResolution{1920, 1080};
-    CanvasScaling scaling = CanvasScaling::MatchWidthOrHeight;
-    float matchWidthOrHeight = 0.5f;  // 0 follows the width, 1 the height
-    int sortingOrder = 0;
+    Drawn<Vec2> referenceResolution{*this, {1920, 1080}};
+    Drawn<CanvasScaling> scaling{*this, CanvasScaling::MatchWidthOrHeight};
+    Drawn<float> matchWidthOrHeight{*this, 0.5f};  // 0 follows the width, 1 the height
+    Drawn<int> sortingOrder{*this, 0};
 
     float scaleFactor(ScreenSize screen) const;
     Vec2 size(ScreenSize screen) const;
@@ -42,8 +42,10 @@ class Canvas : public Component {
 // Something drawn in a UI or world rectangle; a raycast target takes taps.
 class Graphic : public Component {
   public:
-    Color color;
+    Drawn<Color> color{*this};
     bool raycastTarget = true;
+    // Sets the colour's alpha alone.
+    void setAlpha(float alpha) { color = color->withAlpha(alpha); }
 };
 
 std::uint64_t nextMeshId();
@@ -60,9 +62,9 @@ struct Mesh2D {
 // a mesh, that shape filled with the colour (the sprite unused).
 class Image : public Graphic {
   public:
-    std::shared_ptr<const Sprite> sprite;
-    std::shared_ptr<const Mesh2D> mesh;
-    bool preserveAspect = false;
+    Drawn<std::shared_ptr<const Sprite>> sprite{*this};
+    Drawn<std::shared_ptr<const Mesh2D>> mesh{*this};
+    Drawn<bool> preserveAspect{*this, false};
 };
 
 enum class TextAlign { Left, Center, Right };
@@ -70,13 +72,13 @@ enum class TextAlign { Left, Center, Right };
 class TextLabel : public Graphic {
   public:
     TextLabel() { raycastTarget = false; }
-    std::string text;
-    float fontSize = 40;
+    Drawn<std::string> text{*this};
+    Drawn<float> fontSize{*this, 40};
     // Above 0, a text that does not fit its rectangle is set smaller, down to
     // this size at the least; a label without a width never wraps or shrinks.
-    float minFontSize = 0;
-    bool bold = false;
-    TextAlign align = TextAlign::Center;
+    Drawn<float> minFontSize{*this, 0};
+    Drawn<bool> bold{*this, false};
+    Drawn<TextAlign> align{*this, TextAlign::Center};
 };
 
 // A label whose text may carry <b>...</b> and <color=#RRGGBB>...</color> spans.
@@ -85,7 +87,7 @@ class RichTextLabel : public TextLabel {};
 // One alpha, an interactable flag and a blocks-taps flag for everything below it.
 class UIGroup : public Component {
   public:
-    float alpha = 1;
+    Drawn<float> alpha{*this, 1};
     bool interactable = true;
     bool blocksTaps = true;
 };

@@ -19,7 +19,7 @@ Task fade::fadeScene(int fromThis, int toThat, EaseCurve curve, float time) {
     // The end value is not forced: the last step lands wherever the curve was.
     while (timer <= time) {
         const float c = clamp01(curve.evaluate(timer / time));
-        image->color.a = static_cast<float>(fromThis) + static_cast<float>(toThat - fromThis) * c;
+        image->setAlpha(static_cast<float>(fromThis) + static_cast<float>(toThat - fromThis) * c);
         timer += runtime().deltaTime();
         co_await nextFrame();
     }

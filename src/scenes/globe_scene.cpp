@@ -83,18 +83,18 @@ std::shared_ptr<Mesh2D> countryMesh(const MapCountry& country, Vec2 origin) {
 void addCapitalMarker(GameObject& country, Vec2 position, CapitalLabels& labels) {
     GameObject& marker = country.createChild("Capital");
     marker.setLocalPosition({position.x, position.y, 0});
-    marker.rect().sizeDelta = {2.6f, 2.6f};
+    marker.setSizeDelta({2.6f, 2.6f});
     auto& dot = marker.addComponent<Image>();
     dot.mesh = shapes::disc(1.3f, 24);
     dot.color = {0, 0, 0, 0};
     GameObject& shadow = marker.createChild("Capital Shadow");
-    shadow.rect().sizeDelta = {3.8f, 3.8f};
+    shadow.setSizeDelta({3.8f, 3.8f});
     auto& ring = shadow.addComponent<Image>();
     ring.mesh = shapes::ring(1.3f, 1.9f, 24);
     ring.color = {1, 1, 1, 0};
     GameObject& text = marker.createChild("Capital Text");
-    text.rect().pivot = {0, 0.5f};
-    text.rect().sizeDelta = {70, 6};
+    text.setPivot({0, 0.5f});
+    text.setSizeDelta({70, 6});
     text.setLocalPosition({2.6f, 0, 0});
     auto& label = text.addComponent<TextLabel>();
     label.fontSize = 4.5f;
@@ -139,7 +139,7 @@ void buildWorld(Scene& scene, const WorldMap& map, cameraController& controller,
         const Vec2 centre = centreOf(min, max);
         GameObject& continent = globe.createChild(kContinentNames[c]);
         continent.setLocalPosition({centre.x, centre.y, 0});
-        continent.rect().sizeDelta = {max.x - min.x, max.y - min.y};
+        continent.setSizeDelta({max.x - min.x, max.y - min.y});
         auto& continentImage = continent.addComponent<Image>();
         auto continentMesh = std::make_shared<Mesh2D>();
         continentImage.color =
@@ -151,9 +151,9 @@ void buildWorld(Scene& scene, const WorldMap& map, cameraController& controller,
             const Vec2 middle = centreOf(country.focusMin, country.focusMax);
             GameObject& shape = continent.createChild(country.key);
             shape.setLocalPosition({middle.x - centre.x, middle.y - centre.y, 0});
-            shape.rect().sizeDelta = {
-                std::max(country.focusMax.x - country.focusMin.x, kMinCountrySize),
-                std::max(country.focusMax.y - country.focusMin.y, kMinCountrySize)};
+            shape.setSizeDelta(
+                {std::max(country.focusMax.x - country.focusMin.x, kMinCountrySize),
+                 std::max(country.focusMax.y - country.focusMin.y, kMinCountrySize)});
             auto& image = shape.addComponent<Image>();
             image.mesh = countryMesh(country, middle);
             image.color = kContinentColours[c].withAlpha(0);
@@ -261,12 +261,10 @@ void buildControls(Scene& scene, GameObject& canvas, cameraController& controlle
     layout.backButton = &back;
 
     GameObject& master = ui::child(canvas, "Scene Master", {0.5f, 0.5f}, {0, 0}, {0, 0});
-    master.rect().anchorMin = {0, 0};
-    master.rect().anchorMax = {1, 1};
+    master.setAnchors({0, 0}, {1, 1});
     auto& sceneMaster = master.addComponent<SceneMaster>();
     GameObject& cover = master.createChild("Cover");
-    cover.rect().anchorMin = {0, 0};
-    cover.rect().anchorMax = {1, 1};
+    cover.setAnchors({0, 0}, {1, 1});
     cover.addComponent<Image>().color = {0, 0, 0, 0};
     cover.setActive(false);
     controller.sceneMaster = &master;

@@ -227,10 +227,10 @@ GameObject& panel(GameObject& parent, std::string name, Vec2 size) {
 
 // A framed rectangle takes a new size with its frame.
 void resizeFramed(GameObject& object, Vec2 size, float thickness) {
-    object.rect().sizeDelta = size;
+    object.setSizeDelta(size);
     GameObject* edge = object.findChild(object.name() + " Edge");
     if (!edge) return;
-    edge->rect().sizeDelta = size;
+    edge->setSizeDelta(size);
     edge->getComponent<Image>()->mesh = shapes::frame(size.x, size.y, thickness);
 }
 
@@ -382,7 +382,7 @@ void stackRows(const MenuPieces& pieces, float height) {
 }
 
 void placeLink(GameObject& link, Vec2 corner) {
-    link.rect().anchorMin = link.rect().anchorMax = corner;
+    link.setAnchors(corner, corner);
     place(link, {corner.x > 0 ? -kLinkInset : kLinkInset, corner.y > 0 ? -kLinkInset : kLinkInset});
 }
 
@@ -405,7 +405,7 @@ void arrange(const MenuPieces& pieces, ScreenSize screen) {
     const Vec2 card{std::min(canvas.x - 2 * kCardInset, kLargestCard.x),
                     std::min(canvas.y - 2 * kCardInset, kLargestCard.y)};
     resizeFramed(*pieces.card, card, 4);
-    pieces.info->gameObject().rect().sizeDelta = {card.x - 120, card.y - 180};
+    pieces.info->gameObject().setSizeDelta({card.x - 120, card.y - 180});
     place(*pieces.close, {0, -card.y / 2 + kMargin + 48});
 }
 
@@ -418,12 +418,12 @@ void buildTitle(GameObject& canvas, SceneMaster& master) {
     text.bold = true;
 
     GameObject& globe = ui::shape(canvas, "Globe Icon", {0, 0}, {120, 120}, globeMesh(), kAccent);
-    globe.rect().anchorMin = globe.rect().anchorMax = {0.5f, 1};
+    globe.setAnchors({0.5f, 1}, {0.5f, 1});
     globe.setLocalPosition({-kTitleIconX, y, 0});
     master.globe = &exitAnimator(globe, {0.5f, {-200, 0}, Vec2{0.2f, 0.2f}, 0.0f});
 
     GameObject& logo = ui::shape(canvas, "Logo", {0, 0}, {120, 120}, flagOnPoleMesh(), kPlay);
-    logo.rect().anchorMin = logo.rect().anchorMax = {0.5f, 1};
+    logo.setAnchors({0.5f, 1}, {0.5f, 1});
     logo.setLocalPosition({kTitleIconX, y, 0});
     master.logo = &exitAnimator(logo, {0.5f, {200, 0}, Vec2{0.2f, 0.2f}, 0.0f});
 }
@@ -620,8 +620,7 @@ void buildInfo(GameObject& info, SceneMaster& master, MenuPieces& pieces) {
     group.blocksTaps = false;
     master.infoOBJ = &info;
     GameObject& dim = ui::child(info, "Info Dim", {0.5f, 0.5f}, {0, 0}, {0, 0});
-    dim.rect().anchorMin = {0, 0};
-    dim.rect().anchorMax = {1, 1};
+    dim.setAnchors({0, 0}, {1, 1});
     dim.addComponent<Image>().color = {0, 0, 0, 0.7f};
 
     // Sized by the arrangement; the text stays clear of the close button under it.
@@ -661,19 +660,15 @@ void buildMenuScene(Scene& scene) {
     // The cover must draw over everything, so the Scene Master object is the
     // canvas's last child; the containers before it are made first and filled after.
     GameObject& content = ui::child(canvas, "Menu Content", {0.5f, 0.5f}, {0, 0}, {0, 0});
-    content.rect().anchorMin = {0, 0};
-    content.rect().anchorMax = {1, 1};
+    content.setAnchors({0, 0}, {1, 1});
     GameObject& info = ui::child(canvas, "Info Panel", {0.5f, 0.5f}, {0, 0}, {0, 0});
-    info.rect().anchorMin = {0, 0};
-    info.rect().anchorMax = {1, 1};
+    info.setAnchors({0, 0}, {1, 1});
     GameObject& masterObject = ui::child(canvas, "Scene Master", {0.5f, 0.5f}, {0, 0}, {0, 0});
-    masterObject.rect().anchorMin = {0, 0};
-    masterObject.rect().anchorMax = {1, 1};
+    masterObject.setAnchors({0, 0}, {1, 1});
     auto& master = masterObject.addComponent<SceneMaster>();
     master.animCur = EaseCurve::easeInOut();
     GameObject& cover = ui::child(masterObject, "Cover", {0.5f, 0.5f}, {0, 0}, {0, 0});
-    cover.rect().anchorMin = {0, 0};
-    cover.rect().anchorMax = {1, 1};
+    cover.setAnchors({0, 0}, {1, 1});
     // Opaque at load: the start fade uncovers the menu.
     cover.addComponent<Image>().color = kBackground;
 

@@ -113,8 +113,7 @@ std::shared_ptr<const Mesh2D> star(float outer, float inner, int points = 5) {
 
 GameObject& stretched(GameObject& parent, std::string name) {
     GameObject& object = parent.createChild(std::move(name));
-    object.rect().anchorMin = {0, 0};
-    object.rect().anchorMax = {1, 1};
+    object.setAnchors({0, 0}, {1, 1});
     return object;
 }
 

@@ -9,8 +9,7 @@ namespace flagtable {
 
 GameObject& addScreenFader(GameObject& canvas) {
     GameObject& cover = canvas.createChild("Screen Fader");
-    cover.rect().anchorMin = {0, 0};
-    cover.rect().anchorMax = {1, 1};
+    cover.setAnchors({0, 0}, {1, 1});
     auto& image = cover.addComponent<Image>();
     image.color = {0, 0, 0, 1};
     // It stays active at alpha 0 after the start fade; it must not swallow taps.

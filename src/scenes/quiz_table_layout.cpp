@@ -38,10 +38,8 @@ quizTableLayout::Table quizTableLayout::turn(ScreenSize screen) {
     m_canvas->referenceResolution = table.turned ? Vec2{landscape.y, landscape.x} : landscape;
     const Vec2 canvas = m_canvas->size(screen);
     table.size = table.turned ? Vec2{canvas.y, canvas.x} : canvas;
-    RectLayout& rect = gameObject().rect();
-    rect.anchorMin = {0.5f, 0.5f};
-    rect.anchorMax = {0.5f, 0.5f};
-    rect.sizeDelta = table.size;
+    gameObject().setAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    gameObject().setSizeDelta(table.size);
     gameObject().setLocalRotationZ(table.turned ? 90 : 0);
     const float shorter = table.size.y;
     table.margin = kMargin * shorter;
@@ -64,9 +62,9 @@ void quizTableLayout::arrange(ScreenSize screen) {
     const float shorter = table.size.y;
     if (m_back) {
         const Vec2 size = kBackButton * shorter;
-        m_back->rect().sizeDelta = size;
+        m_back->setSizeDelta(size);
         if (GameObject* text = m_back->child(0)) {
-            text->rect().sizeDelta = size;
+            text->setSizeDelta(size);
             if (auto* label = text->getComponent<TextLabel>())
                 label->fontSize = kBackText * shorter;
         }
@@ -110,16 +108,18 @@ void quizTableLayout::sizeQuestion(GameObject& question, const Table& table) con
     const float shorter = table.size.y;
     const float height = table.size.y - 4 * table.margin - 2 * panelSize.y * table.panelScale;
     const Vec2 board{table.size.x - 2 * table.margin, height};
-    question.rect().sizeDelta = board;
-    question.child(0)->rect().sizeDelta = board;
-    question.child(1)->rect().sizeDelta.x = std::min(board.x - 2 * kEndRoom * shorter, 800.0f);
+    question.setSizeDelta(board);
+    question.child(0)->setSizeDelta(board);
+    GameObject& divider = *question.child(1);
+    divider.setSizeDelta(
+        {std::min(board.x - 2 * kEndRoom * shorter, 800.0f), divider.rect().sizeDelta.y});
     GameObject& labels = *question.child(3);
-    labels.rect().sizeDelta = board;
+    labels.setSizeDelta(board);
     const float em = kQuestionEm * shorter;
     const Vec2 box{board.x - 2 * kEndRoom * shorter, em * 1.45f};
     for (std::size_t i = 0; i < labels.childCount(); ++i) {
         GameObject& line = *labels.child(i);
-        line.rect().sizeDelta = box;
+        line.setSizeDelta(box);
         const float y = std::max(board.y / 4, box.y / 2 + 4);
         line.setLocalPosition({0, i == 0 ? -y : y, 0});
         auto* text = line.getComponent<TextLabel>();

@@ -4,8 +4,8 @@ namespace flagtable::ui {
 
 GameObject& child(GameObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size) {
     GameObject& object = parent.createChild(std::move(name));
-    object.rect().anchorMin = object.rect().anchorMax = anchor;
-    object.rect().sizeDelta = size;
+    object.setAnchors(anchor, anchor);
+    object.setSizeDelta(size);
     object.setLocalPosition({position.x, position.y, 0});
     return object;
 }

@@ -242,24 +242,25 @@ TEST_F(GlobeRound, FadesEndWhereTheyShould) {
     playUntilVibration();
     tap();
     auto& c = controller();
-    EXPECT_NEAR(c.m_country->getComponent<Image>()->color.a, 0, 1e-6);
+    EXPECT_NEAR(c.m_country->getComponent<Image>()->color->a, 0, 1e-6);
     t.runFor(1.1);
-    EXPECT_NEAR(c.m_country->getComponent<Image>()->color.a, 1, 1e-3);
+    EXPECT_NEAR(c.m_country->getComponent<Image>()->color->a, 1, 1e-3);
     framesUntilClickAmount(4);
     t.runFor(1);
-    EXPECT_NEAR(c.m_capital->getComponent<Image>()->color.a, 1, 1e-3) << "the capital marker shows";
+    EXPECT_NEAR(c.m_capital->getComponent<Image>()->color->a, 1, 1e-3)
+        << "the capital marker shows";
     framesUntilClickAmount(5);
     t.runFor(1);
-    EXPECT_EQ(c.m_continent->getComponent<Image>()->color.a, 0)
+    EXPECT_EQ(c.m_continent->getComponent<Image>()->color->a, 0)
         << "the continent ends at exactly 0";
     EXPECT_EQ(c.m_capital->getComponent<Image>()->color, (Color{0, 0, 0, 0}));
     EXPECT_EQ(c.m_capital->findChild("Capital Shadow")->getComponent<Image>()->color,
               (Color{1, 1, 1, 0}));
     EXPECT_EQ(c.m_capital->findChild("Capital Text")->getComponent<TextLabel>()->color,
               (Color{1, 1, 1, 0}));
-    EXPECT_EQ(c.answer->color.a, 1);
+    EXPECT_EQ(c.answer->color->a, 1);
     EXPECT_TRUE(c.endPlayArrow->activeSelf());
-    EXPECT_EQ(c.text_whileSpin->color.a, 0) << "the spin label fades opposite to the end arrow";
+    EXPECT_EQ(c.text_whileSpin->color->a, 0) << "the spin label fades opposite to the end arrow";
 }
 
 TEST_F(GlobeRound, SpinRunsDuringTheRevealExceptWhileTheCameraMoves) {

@@ -104,7 +104,7 @@ TEST(MenuLayout, TheInformationCardHidesTheMenuAndTakesItsTaps) {
     for (const ScreenSize screen : layoutScreens()) {
         MenuHarness m;
         ASSERT_NO_FATAL_FAILURE(bringTo(m, screen, "French", MenuState::Information));
-        EXPECT_EQ(m.t.component<Image>("Info Card").color.a, 1.0f);
+        EXPECT_EQ(m.t.component<Image>("Info Card").color->a, 1.0f);
         const ScreenRect dim = onScreen(m, m.object("Info Dim"));
         EXPECT_TRUE(dim.x <= 0 && dim.y <= 0 && dim.w >= static_cast<float>(screen.width) &&
                     dim.h >= static_cast<float>(screen.height))

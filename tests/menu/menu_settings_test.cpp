@@ -33,7 +33,7 @@ TEST_F(Menu, FreshInstallShowsEverythingOffButSoundAndStoresOnlyThePanelsValues)
         EXPECT_EQ(line.rfind("No menu label", 0), std::string::npos) << line;
     EXPECT_EQ(object("Play Text").getComponent<TextLabel>()->text, "Play");
     EXPECT_EQ(object("t_UseSouthAmerica").getComponent<TextLabel>()->text, "South America");
-    EXPECT_EQ(object("text_info").getComponent<TextLabel>()->text.rfind("Welcome!", 0), 0u);
+    EXPECT_EQ(object("text_info").getComponent<TextLabel>()->text->rfind("Welcome!", 0), 0u);
 }
 
 TEST_F(Menu, StoredChoicesAndMutedSoundComeBackAndTheStartMusicStillRunsSilently) {
@@ -184,23 +184,23 @@ float fadeEnd(float from, float to, float time, float dt) {
 TEST_F(Menu, CoverFadesEndWhereTheirLastStepLeftThem) {
     start();
     const float dt = t.runtime->deltaTime();
-    EXPECT_EQ(cover().color.a, 1.0f) << "the start fade's first step";
+    EXPECT_EQ(cover().color->a, 1.0f) << "the start fade's first step";
     EXPECT_TRUE(cover().gameObject().activeSelf());
     t.runFor(0.6);
     EXPECT_FALSE(cover().gameObject().activeSelf()) << "a fade out hides the cover";
-    EXPECT_EQ(cover().color.a, fadeEnd(1, 0, 0.5f, dt));
+    EXPECT_EQ(cover().color->a, fadeEnd(1, 0, 0.5f, dt));
 
     master().fadeFunction(true);
     EXPECT_TRUE(cover().gameObject().activeSelf());
     t.runFor(0.7);
     EXPECT_TRUE(cover().gameObject().activeSelf());
-    EXPECT_EQ(cover().color.a, fadeEnd(0, 1, 0.6f, dt));
-    EXPECT_GT(cover().color.a, 0.99f);
+    EXPECT_EQ(cover().color->a, fadeEnd(0, 1, 0.6f, dt));
+    EXPECT_GT(cover().color->a, 0.99f);
     master().fadeFunction(false);
     t.runFor(0.7);
     EXPECT_FALSE(cover().gameObject().activeSelf());
-    EXPECT_EQ(cover().color.a, fadeEnd(1, 0, 0.6f, dt));
-    EXPECT_LT(cover().color.a, 0.01f);
+    EXPECT_EQ(cover().color->a, fadeEnd(1, 0, 0.6f, dt));
+    EXPECT_LT(cover().color->a, 0.01f);
 }
 
 TEST_F(Menu, PlayCountsAnimatesOutAndReleasesTheHeldLoadAfterTheAnimations) {
@@ -257,7 +257,7 @@ TEST_F(Menu, DirectLoadFromTheMenuChecksFadesAndChangesHalfASecondLater) {
     EXPECT_EQ(t.prefs.getString("lastScene"), "Menu");
     EXPECT_TRUE(cover().gameObject().activeSelf()) << "the cover fades in";
     t.runFor(0.45);
-    EXPECT_GT(cover().color.a, 0.9f);
+    EXPECT_GT(cover().color->a, 0.9f);
     t.runFor(0.2);
     const auto loads = traceTimes("scene load Velmora");
     ASSERT_EQ(loads.size(), 1u);
@@ -294,7 +294,7 @@ TEST_F(Menu, ASecondMenuInTheLaunchFadesInAndShowsNoInformation) {
     ASSERT_EQ(t.runtime->activeSceneName(), "Menu");
     EXPECT_EQ(logCount("scenemaster start"), 2u) << "the menu music restarts";
     EXPECT_TRUE(cover().gameObject().activeSelf());
-    EXPECT_LT(cover().color.a, 1.0f);
+    EXPECT_LT(cover().color->a, 1.0f);
     EXPECT_EQ(object("Info Panel").getComponent<UIGroup>()->alpha, 0.0f);
     EXPECT_FALSE(object("Info Panel").getComponent<UIGroup>()->interactable);
     t.runFor(0.6);

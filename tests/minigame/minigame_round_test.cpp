@@ -206,25 +206,25 @@ TEST_F(Quiz, BlockSequenceTiming) {
     const double pressed = t.now();
     player.blockPlayer();
     EXPECT_TRUE(block.activeSelf()) << "shown at once";
-    const int frames = t.framesUntil([&] { return image.color.a >= 0.6f; }, 600, "the block fade");
+    const int frames = t.framesUntil([&] { return image.color->a >= 0.6f; }, 600, "the block fade");
     // 0.6 at 1/0.3 per second is 0.18 s; the first step lands in the press's own call.
     EXPECT_EQ(frames, 10);
-    const float reached = image.color.a;
+    const float reached = image.color->a;
     t.runFor(2 - (t.now() - pressed) - 0.02);
-    EXPECT_EQ(image.color.a, reached) << "held";
+    EXPECT_EQ(image.color->a, reached) << "held";
     EXPECT_TRUE(block.activeSelf());
     t.framesUntil([&] { return !block.activeSelf(); }, 600, "the block ending");
     EXPECT_NEAR(t.now() - pressed, 2.0 + 0.2, 0.02);
-    EXPECT_LE(image.color.a, 0.0f);
+    EXPECT_LE(image.color->a, 0.0f);
 
     // Starting at 0.6 or more, the fade-in ends at once and the hold still lasts 2 s.
-    image.color.a = 0.8f;
+    image.setAlpha(0.8f);
     const double again = t.now();
     player.blockPlayer();
     t.frames(3);
-    EXPECT_EQ(image.color.a, 0.8f);
+    EXPECT_EQ(image.color->a, 0.8f);
     t.runFor(1.9);
-    EXPECT_EQ(image.color.a, 0.8f);
+    EXPECT_EQ(image.color->a, 0.8f);
     t.framesUntil([&] { return !block.activeSelf(); }, 600, "the block ending");
     EXPECT_NEAR(t.now() - again, 2.0 + 0.8 * 0.3, 0.03);
 }
@@ -244,16 +244,16 @@ TEST_F(Quiz, RightAnswerPausesThenSetsTheNextQuestion) {
 
     Image& flag = *answer(1, 1).getComponent<Image>();
     t.runFor(0.72);
-    EXPECT_LE(flag.color.a, 0.0f) << "faded out by 0.7 s";
+    EXPECT_LE(flag.color->a, 0.0f) << "faded out by 0.7 s";
     const auto questionsBefore = logTimes("Victory Number: ").size();
     t.runFor(1.0 - (t.now() - pressed) + 0.001);
     const auto questions = logTimes("Victory Number: ");
     ASSERT_EQ(questions.size(), questionsBefore + 1);
     EXPECT_NEAR(questions.back() - pressed, 1.0, 1e-6);
     EXPECT_TRUE(t.runtime->findAllWithTag("mark").empty()) << "marks cleared for the new question";
-    EXPECT_LT(flag.color.a, 1.0f) << "the new flags are set while the images fade back in";
+    EXPECT_LT(flag.color->a, 1.0f) << "the new flags are set while the images fade back in";
     t.runFor(0.3);
-    EXPECT_GE(flag.color.a, 1.0f);
+    EXPECT_GE(flag.color->a, 1.0f);
 
     // Refused until 2 s after the press, then let through.
     t.runFor(1.95 - (t.now() - pressed));
@@ -330,7 +330,7 @@ TEST(QuizExit, LeavingToTheGlobeStopsTheMusicFirstEveryExitRestartsIt) {
 
         Image& cover = q.t.component<Image>("Canvas/Screen Fader");
         q.t.runFor(1.05);
-        EXPECT_GT(cover.color.a, 0.99f);
+        EXPECT_GT(cover.color->a, 0.99f);
         EXPECT_TRUE(cover.gameObject().activeSelf());
 
         const std::string destination = target == 1 ? "Velmora" : "Menu";

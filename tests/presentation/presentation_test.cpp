@@ -35,13 +35,13 @@ struct FaderScene {
 
 TEST(ScreenFader, StartRevealsTheSceneAndStaysActiveAtClear) {
     FaderScene s;
-    EXPECT_EQ(s.image().color.a, 1.0f);
+    EXPECT_EQ(s.image().color->a, 1.0f);
     s.t.frames(1);
-    EXPECT_EQ(s.image().color.a, 1.0f) << "the first step runs at once, at elapsed 0";
+    EXPECT_EQ(s.image().color->a, 1.0f) << "the first step runs at once, at elapsed 0";
     s.t.frames(30);
-    EXPECT_NEAR(s.image().color.a, 0.5f, 1e-4);
+    EXPECT_NEAR(s.image().color->a, 0.5f, 1e-4);
     s.t.runFor(2);
-    EXPECT_NEAR(s.image().color.a, 0.0f, 0.02f);
+    EXPECT_NEAR(s.image().color->a, 0.0f, 0.02f);
     EXPECT_TRUE(s.image().gameObject().activeSelf());
     EXPECT_FALSE(s.image().raycastTarget) << "a clear cover must let taps through";
     EXPECT_EQ(s.fader().runningTaskCount(), 0u);
@@ -52,10 +52,10 @@ TEST(ScreenFader, FadeToOpaqueEndsNearOneAndActive) {
         FaderScene s;
         s.t.runFor(1.5);
         s.fader().BUTTON_Fade(0, 1, time);
-        EXPECT_EQ(s.image().color.a, 0.0f);
+        EXPECT_EQ(s.image().color->a, 0.0f);
         s.t.runFor(time + 0.1);
-        EXPECT_GT(s.image().color.a, 0.97f) << time;
-        EXPECT_LE(s.image().color.a, 1.0f);
+        EXPECT_GT(s.image().color->a, 0.97f) << time;
+        EXPECT_LE(s.image().color->a, 1.0f);
         EXPECT_TRUE(s.image().gameObject().activeSelf());
     }
 }
@@ -69,12 +69,12 @@ TEST(ScreenFader, OverlappingFadesBothWriteUntilEachEnds) {
     EXPECT_EQ(s.fader().runningTaskCount(), 2u);
     // The later fade resumes after the earlier one each frame, so its value shows.
     s.t.frames(6);
-    EXPECT_NEAR(s.image().color.a, 1 - 6.0f / 60, 1e-4);
+    EXPECT_NEAR(s.image().color->a, 1 - 6.0f / 60, 1e-4);
     s.t.runFor(0.5);
     EXPECT_EQ(s.fader().runningTaskCount(), 1u) << "the first ends at its own time";
     s.t.runFor(0.6);
     EXPECT_EQ(s.fader().runningTaskCount(), 0u);
-    EXPECT_NEAR(s.image().color.a, 0.0f, 0.02f);
+    EXPECT_NEAR(s.image().color->a, 0.0f, 0.02f);
 }
 
 TEST(IntroMovie, PlaysOncePerLaunchAndKeepsOneObject) {

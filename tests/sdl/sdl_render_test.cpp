@@ -21,7 +21,7 @@ constexpr Color kBackground{0, 0, 0.2f, 1};
 GameObject& addImage(GameObject& parent, const std::string& name, Vec2 at, Vec2 size, Color color) {
     GameObject& o = parent.createChild(name);
     o.setLocalPosition({at.x, at.y, 0});
-    o.rect().sizeDelta = size;
+    o.setSizeDelta(size);
     o.addComponent<Image>().color = color;
     return o;
 }
@@ -52,7 +52,7 @@ void buildScene(Scene& s, int* clicks) {
         [clicks] { ++*clicks; };
     GameObject& group = canvas.createChild("group");
     group.setLocalPosition({-40, -50, 0});
-    group.rect().sizeDelta = {30, 30};
+    group.setSizeDelta({30, 30});
     group.addComponent<UIGroup>().alpha = 0.5f;
     addImage(group, "white", {0, 0}, {30, 30}, {1, 1, 1, 1});
     addImage(canvas, "bar", {120, -40}, {80, 10}, {1, 1, 0, 1}).setLocalRotationZ(90);
@@ -115,16 +115,15 @@ TEST_F(SdlRender, NestedLayoutLandsWhereTheRuntimeLaysItOut) {
     GameObject* canvas = scene.runtime->find("Canvas");
     canvas->findChild("bar")->setActive(false);
     GameObject& panel = canvas->createChild("panel");
-    panel.rect().sizeDelta = {120, 60};
-    panel.rect().pivot = {0, 1};
+    panel.setSizeDelta({120, 60});
+    panel.setPivot({0, 1});
     panel.setLocalPosition({-50, 60, 0});
     panel.setLocalRotationZ(-30);
     panel.setLocalScale({1.2f, 0.8f});
     GameObject& fill = addImage(panel, "fill", {0, 0}, {-20, -20}, {1, 0, 1, 1});
-    fill.rect().anchorMin = {0, 0};
-    fill.rect().anchorMax = {1, 1};
+    fill.setAnchors({0, 0}, {1, 1});
     GameObject& corner = addImage(fill, "corner", {-6, 6}, {12, 12}, {0, 1, 1, 1});
-    corner.rect().anchorMin = corner.rect().anchorMax = {1, 0};
+    corner.setAnchors({1, 0}, {1, 0});
     scene.frames(1);
     scene.capture();
     const Affine2D toScreen = canvas->getComponent<Canvas>()->toScreen(scene.backend->screenSize());
@@ -205,7 +204,7 @@ TEST_F(SdlRender, UnchangedFramesAreNotDrawnAgain) {
     GameObject* green = scene.runtime->find("green");
     GameObject* bar = scene.runtime->find("bar");
     const std::function<void()> changes[] = {
-        [&] { green->getComponent<Image>()->color.a = 0.5f; },
+        [&] { green->getComponent<Image>()->setAlpha(0.5f); },
         [&] {
             green->setLocalPosition({61, 40, 0});
         },
@@ -309,7 +308,7 @@ TEST_F(SdlRender, GlyphsAreDrawnOnceAndReusedWhileUnchanged) {
     START_OR_SKIP(scene, [&](Scene& s) {
         buildScene(s, &clicks);
         GameObject& o = s.roots()[2]->createChild("label");
-        o.rect().sizeDelta = {200, 40};
+        o.setSizeDelta({200, 40});
         label = &o.addComponent<TextLabel>();
         label->text = "Håll ögonen öppna";
         label->fontSize = 24;

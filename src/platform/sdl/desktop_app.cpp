@@ -138,7 +138,7 @@ int runDesktop(const std::vector<std::string>& args, const SceneTable& scenes, s
     if (screenshot) std::get<HostOptions>(host).fixedFrameTime = 1.0 / runnerOptions.fps;
     StreamOutput output(out, err, runnerOptions.trace);
     AppHost app(*backend, scenes, output, std::get<HostOptions>(std::move(host)));
-    const Runtime& runtime = app.runtime();
+    Runtime& runtime = app.runtime();
     app.boot();
     if (screenshot) {
         backend->setDrawing(false);
@@ -174,7 +174,10 @@ int runDesktop(const std::vector<std::string>& args, const SceneTable& scenes, s
         if (backend->minimized()) {
             backend->waitWhileMinimized();
         } else {
-            backend->pace();
+            // A timed run ends on time even when nothing else is due.
+            const double left =
+                options.timed ? runnerOptions.seconds - runtime.clock().now() : kNeverDue;
+            if (backend->pace(std::min(app.secondsUntilDue(), left))) runtime.allowLongFrame();
         }
     }
     if (options.timed) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/hasher.h"
 #include "platform/media_probe.h"
@@ -244,11 +245,27 @@ void SdlBackend::waitWhileMinimized() {
     forceRedraw_ = true;
 }
 
-void SdlBackend::pace() {
+bool SdlBackend::ownPictureMoving() const {
+    return movie_->active() || shakeLeft_ > 0 || forceRedraw_;
+}
+
+bool SdlBackend::pace(double secondsUntilDue) {
     const double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - frameStart_) /
                            SDL_GetPerformanceFrequency();
-    const double left = kFramePeriod - elapsed;
-    if (left > 0.001) SDL_Delay(static_cast<Uint32>(left * 1000));
+    if (secondsUntilDue <= kFramePeriod || ownPictureMoving()) {
+        const double left = kFramePeriod - elapsed;
+        if (left > 0.001) SDL_Delay(static_cast<Uint32>(left * 1000));
+        return false;
+    }
+    if (std::isinf(secondsUntilDue)) {
+        SDL_WaitEvent(nullptr);
+        return true;
+    }
+    // Rounded up: the frame lands on the due time or just after, never before it.
+    const double left = std::min(secondsUntilDue - elapsed,
+                                 static_cast<double>(std::numeric_limits<int>::max() / 1000));
+    if (left > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(left * 1000)));
+    return true;
 }
 
 std::unique_ptr<AudioVoice> SdlBackend::createVoice(const std::string& clipFile) {

@@ -75,8 +75,10 @@ class SdlBackend : public Backend, public DeviceServices {
     bool minimized() const { return minimized_; }
     // Waits for events while the window is minimized; the clock does not run meanwhile.
     void waitWhileMinimized();
-    // Sleeps out the rest of the frame period.
-    void pace();
+    // Sleeps out the rest of the frame period; or, when the game needs no frame
+    // for longer (game seconds from the frame just run) and nothing of the
+    // backend's own moves, until then or until an event comes; true after such a sleep.
+    bool pace(double secondsUntilDue = 0);
     void queueTap(Vec2 pointer) override { queuedTap_ = pointer; }
     void resizeScreen(ScreenSize size) override;
     void setLanguageOverride(std::string language) { language_ = std::move(language); }
@@ -105,6 +107,8 @@ class SdlBackend : public Backend, public DeviceServices {
     void refreshScreen();
     void drawFrame(Runtime& runtime);
     Vec2 shakeOffset() const;
+    // A movie, a shake or a picture to draw again: frames are needed at the frame rate.
+    bool ownPictureMoving() const;
     std::vector<std::uint32_t> readPixels();
 
     SdlConfig config_;
