@@ -61,9 +61,14 @@ struct FreeDeleter {
 PreferencesStore::Loaded WebPreferencesStore::load() {
     int size = 0, failed = 0;
     const std::unique_ptr<char, FreeDeleter> text(ft_storage_get(key_.c_str(), &size, &failed));
-    if (failed) return {std::nullopt, true};
-    if (!text) return {};
-    return {std::string(text.get(), static_cast<std::size_t>(size)), false};
+    Loaded loaded;
+    if (failed) {
+        loaded.unreadable = true;
+        loaded.reason = "the browser's storage could not be read";
+    } else if (text) {
+        loaded.text = std::string(text.get(), static_cast<std::size_t>(size));
+    }
+    return loaded;
 }
 
 bool WebPreferencesStore::save(std::string_view text, std::string& error) {
