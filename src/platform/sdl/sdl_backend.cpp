@@ -254,6 +254,7 @@ std::optional<ImageInfo> SdlBackend::probeImage(const std::string& file) {
 }
 
 void SdlBackend::advanceMedia(double seconds) {
+    simulatedSeconds_ += seconds;
     audio_->advance(seconds);
     movie_->advance(seconds);
     if (shakeLeft_ > 0) {
@@ -296,8 +297,13 @@ void SdlBackend::render(const DrawList& list) {
         ++framesSkipped_;
         return;
     }
+    const Uint64 start = SDL_GetPerformanceCounter();
     painter_->draw(list, shake);
     SDL_RenderPresent(renderer_);
+    if (frameLog_.enabled())
+        frameLog_.record(simulatedSeconds_,
+                         1e3 * static_cast<double>(SDL_GetPerformanceCounter() - start) /
+                             static_cast<double>(SDL_GetPerformanceFrequency()));
     lastSignature_ = picture.value();
     forceRedraw_ = false;
     ++framesDrawn_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/sdl/frame_log.h"
 
 namespace flagtable {
 
@@ -130,6 +131,8 @@ class SdlBackend : public Backend, public DeviceServices {
     std::uint64_t lastMoviePicture_ = 0;
     std::uint64_t framesDrawn_ = 0;
     std::uint64_t framesSkipped_ = 0;
+    double simulatedSeconds_ = 0;  // the sum of the frames' times
+    FrameLog frameLog_;
 };
 
 }  // namespace flagtable
