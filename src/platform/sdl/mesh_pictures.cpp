@@ -1,8 +1,11 @@
 #include "platform/sdl/mesh_pictures.h"
 
 #include <algorithm>
+#include <cmath>
+#include <span>
 
 #include "platform/sdl/mesh_overlap.h"
+#include "platform/sdl/triangle_cull.h"
 #include "platform/ui.h"
 
 namespace flagtable {
@@ -10,6 +13,44 @@ namespace {
 
 bool sameMap(const Affine2D& m, const Affine2D& n) {
     return m.a == n.a && m.b == n.b && m.c == n.c && m.d == n.d && m.tx == n.tx && m.ty == n.ty;
+}
+
+// The parts of a picture `width` x `height` the triangles `kept` can touch, as
+// runs of cells along rows: only they are cleared, filled and blended (a
+// glow's band leaves most of its bounds empty).
+std::vector<SDL_Rect> coveredParts(std::span<const SDL_Vertex> vertices, std::span<const int> kept,
+                                   int width, int height) {
+    constexpr int kCell = 32;
+    const int columns = (width + kCell - 1) / kCell, rows = (height + kCell - 1) / kCell;
+    std::vector<bool> covered(static_cast<std::size_t>(columns) * rows, false);
+    const auto cell = [](float v, int count) {
+        return std::clamp(static_cast<int>(std::floor(v)) / kCell, 0, count - 1);
+    };
+    for (std::size_t i = 0; i + 2 < kept.size(); i += 3) {
+        const SDL_FPoint &a = vertices[kept[i]].position, &b = vertices[kept[i + 1]].position,
+                         &c = vertices[kept[i + 2]].position;
+        const auto [left, right] = std::minmax({a.x, b.x, c.x});
+        const auto [top, bottom] = std::minmax({a.y, b.y, c.y});
+        for (int y = cell(top - 1, rows); y <= cell(bottom + 1, rows); ++y) {
+            for (int x = cell(left - 1, columns); x <= cell(right + 1, columns); ++x)
+                covered[static_cast<std::size_t>(y) * columns + x] = true;
+        }
+    }
+    std::vector<SDL_Rect> parts;
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < columns;) {
+            if (!covered[static_cast<std::size_t>(y) * columns + x]) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x < columns && covered[static_cast<std::size_t>(y) * columns + x]) ++x;
+            const int top = y * kCell;
+            parts.push_back({from * kCell, top, std::min(x * kCell, width) - from * kCell,
+                             std::min(top + kCell, height) - top});
+        }
+    }
+    return parts;
 }
 
 }  // namespace
@@ -54,13 +95,6 @@ bool MeshPictures::overlapping(const Mesh2D& mesh) {
 }
 
 bool MeshPictures::fill(Entry& entry, const Mesh2D& mesh) {
-    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
-    if (SDL_SetRenderTarget(renderer_, entry.texture) != 0) return false;
-    // White where the shape is, clear elsewhere; the tint comes when drawn.
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 0);
-    const SDL_Rect whole{0, 0, entry.area.w, entry.area.h};
-    SDL_RenderFillRect(renderer_, &whole);
     vertices_.clear();
     const auto height = static_cast<float>(entry.screenHeight);
     for (const Vec2& p : mesh.vertices) {
@@ -70,11 +104,22 @@ bool MeshPictures::fill(Entry& entry, const Mesh2D& mesh) {
                              {255, 255, 255, 255},
                              {0, 0}});
     }
-    const int drawn = SDL_RenderGeometryRaw(
-        renderer_, nullptr, &vertices_[0].position.x, sizeof(SDL_Vertex), &vertices_[0].color,
-        sizeof(SDL_Vertex), &vertices_[0].tex_coord.x, sizeof(SDL_Vertex),
-        static_cast<int>(vertices_.size()), mesh.indices.data(),
-        static_cast<int>(mesh.indices.size()), sizeof(std::uint32_t));
+    keepDrawnTriangles(vertices_, mesh.indices, {0, 0, entry.area.w, entry.area.h}, software_,
+                       indices_);
+    entry.parts = coveredParts(vertices_, indices_, entry.area.w, entry.area.h);
+    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+    if (SDL_SetRenderTarget(renderer_, entry.texture) != 0) return false;
+    // White where the shape is, clear elsewhere; the tint comes when drawn.
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 0);
+    SDL_RenderFillRects(renderer_, entry.parts.data(), static_cast<int>(entry.parts.size()));
+    const int drawn = indices_.empty()
+                          ? 0
+                          : SDL_RenderGeometryRaw(
+                                renderer_, nullptr, &vertices_[0].position.x, sizeof(SDL_Vertex),
+                                &vertices_[0].color, sizeof(SDL_Vertex), &vertices_[0].tex_coord.x,
+                                sizeof(SDL_Vertex), static_cast<int>(vertices_.size()),
+                                indices_.data(), static_cast<int>(indices_.size()), sizeof(int));
     SDL_SetRenderTarget(renderer_, target);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     return drawn == 0;
@@ -84,11 +129,13 @@ bool MeshPictures::draw(std::uint64_t key, SDL_Color color) {
     const auto found = entries_.find(key);
     if (found == entries_.end() || found->second.area.w <= 0) return false;
     const Entry& entry = found->second;
-    const SDL_Rect source{0, 0, entry.area.w, entry.area.h};
-    const SDL_Rect onScreen{entry.area.x, entry.area.y, entry.area.w, entry.area.h};
     SDL_SetTextureColorMod(entry.texture, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(entry.texture, color.a);
-    return SDL_RenderCopy(renderer_, entry.texture, &source, &onScreen) == 0;
+    for (const SDL_Rect& part : entry.parts) {
+        const SDL_Rect onScreen{entry.area.x + part.x, entry.area.y + part.y, part.w, part.h};
+        SDL_RenderCopy(renderer_, entry.texture, &part, &onScreen);
+    }
+    return true;
 }
 
 void MeshPictures::endFrame() {

@@ -23,7 +23,8 @@ struct Mesh2D;
 // an overlap twice, which a picture of the shape would not.
 class MeshPictures {
   public:
-    explicit MeshPictures(SDL_Renderer* renderer) : renderer_(renderer) {}
+    MeshPictures(SDL_Renderer* renderer, bool softwareRenderer)
+        : renderer_(renderer), software_(softwareRenderer) {}
     ~MeshPictures();
     MeshPictures(const MeshPictures&) = delete;
     MeshPictures& operator=(const MeshPictures&) = delete;
@@ -45,6 +46,7 @@ class MeshPictures {
         int width = 0, height = 0;  // the texture's, at least the area's
         Affine2D toScreen;
         PixelRect area;
+        std::vector<SDL_Rect> parts;  // of the area, where the shape lies
         int screenHeight = 0;
         std::uint64_t lastUsed = 0;  // in drawn frames
     };
@@ -52,9 +54,11 @@ class MeshPictures {
     bool overlapping(const Mesh2D& mesh);
 
     SDL_Renderer* renderer_;
+    bool software_;
     std::unordered_map<std::uint64_t, Entry> entries_;
     std::unordered_map<std::uint64_t, bool> overlapping_;  // by mesh id
     std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
     std::uint64_t frame_ = 0;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/hasher.h"
 #include "platform/resources.h"
 #include "platform/sdl/draw_list_diff.h"
+#include "platform/sdl/triangle_cull.h"
 #include "platform/text_layout.h"
 #include "platform/ui.h"
 
@@ -100,8 +101,9 @@ std::uint64_t pictureKey(const DrawItem& item) {
 
 ScenePainter::ScenePainter(SDL_Renderer* renderer)
     : renderer_(renderer),
-      sprites_(renderer, softwareRenderer(renderer)),
-      meshPictures_(renderer) {}
+      software_(softwareRenderer(renderer)),
+      sprites_(renderer, software_),
+      meshPictures_(renderer, software_) {}
 
 ScenePainter::~ScenePainter() {
     for (SDL_Texture* t : {screen_, world_, atlas_}) {
@@ -227,6 +229,7 @@ void ScenePainter::paintWorld(const DirtyRegion& region) {
     for (const PixelRect& rect : region.rects()) {
         const SDL_Rect clip = sdlRect(rect);
         SDL_RenderSetClipRect(renderer_, &clip);
+        clip_ = rect;
         fillClear(rect);
         drawItems(0, list_->worldItems, rect);
     }
@@ -246,6 +249,7 @@ void ScenePainter::paintScreen(const DirtyRegion& region, bool worldHeld) {
     for (const PixelRect& rect : region.rects()) {
         const SDL_Rect clip = sdlRect(rect);
         SDL_RenderSetClipRect(renderer_, &clip);
+        clip_ = rect;
         if (worldHeld) {
             if (offset != Vec2{}) fillClear(rect);
             const SDL_FRect at{offset.x, -offset.y, static_cast<float>(screen.width),
@@ -324,7 +328,9 @@ void ScenePainter::drawMesh(const DrawItem& item) {
     vertices_.clear();
     for (const Vec2& p : mesh.vertices)
         vertices_.push_back(vertex(toScreen, p, list_->screen.height, color, {0, 0}));
-    // SDL checks every index against the vertex count.
+    // Only the triangles that draw a pixel here are worth the renderer's time.
+    keepDrawnTriangles(vertices_, mesh.indices, clip_, software_, indices_);
+    if (indices_.empty()) return;
     const auto* first = reinterpret_cast<const float*>(&vertices_[0].position);
     const int stride = static_cast<int>(sizeof(SDL_Vertex));
     // An opaque shape replaces what is under it: the software renderer then
@@ -333,8 +339,7 @@ void ScenePainter::drawMesh(const DrawItem& item) {
                                color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_RenderGeometryRaw(renderer_, nullptr, first, stride, &vertices_[0].color, stride,
                           &vertices_[0].tex_coord.x, stride, static_cast<int>(vertices_.size()),
-                          mesh.indices.data(), static_cast<int>(mesh.indices.size()),
-                          sizeof(std::uint32_t));
+                          indices_.data(), static_cast<int>(indices_.size()), sizeof(int));
 }
 
 void ScenePainter::refreshAtlas(GlyphAtlas& atlas) {

@@ -63,8 +63,10 @@ class ScenePainter {
     void remember(const DrawList& list, Vec2 offset);
 
     SDL_Renderer* renderer_;
+    bool software_;
     const DrawList* list_ = nullptr;
     Affine2D shift_;
+    PixelRect clip_;                // the rectangle being drawn
     std::vector<PixelRect> areas_;  // each item's pixels this frame, unshifted
     SDL_Texture* screen_ = nullptr;
     SDL_Texture* world_ = nullptr;
