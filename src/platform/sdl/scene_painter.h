@@ -26,6 +26,9 @@ class GlyphAtlas;
 // clipped to them, then the whole picture is copied out. The world is held in
 // a texture of its own, changed only where its items changed, so that the
 // interface over a still world copies it rather than drawing its shapes.
+// Pictures come from `sprite_textures.h`, translucent shapes from
+// `mesh_pictures.h`; of an opaque shape only the triangles that draw a pixel
+// in the rectangle are sent (`triangle_cull.h`).
 class ScenePainter {
   public:
     explicit ScenePainter(SDL_Renderer* renderer);
