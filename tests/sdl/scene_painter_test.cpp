@@ -91,10 +91,15 @@ DrawList scene() {
     return list;
 }
 
-int largestDifference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+// Over the `screen` part of two pictures of the canvas, from its top-left.
+int largestDifference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b,
+                      ScreenSize screen = kScreen) {
     if (a.size() != b.size()) return 256;
     int largest = 0;
     for (std::size_t i = 0; i < a.size(); ++i) {
+        if (static_cast<int>(i % kScreen.width) >= screen.width ||
+            static_cast<int>(i / kScreen.width) >= screen.height)
+            continue;
         for (int shift : {0, 8, 16}) {
             const int d =
                 static_cast<int>((a[i] >> shift) & 0xff) - static_cast<int>((b[i] >> shift) & 0xff);
@@ -154,7 +159,7 @@ TEST(ScenePainter, DrawingWhatChangedGivesTheFreshPicture) {
         const auto first = incremental.draw(before);
         const auto changed = incremental.draw(after);
         Canvas fresh(kScreen);
-        EXPECT_LE(largestDifference(changed, fresh.draw(after)), 2) << c.what;
+        EXPECT_LE(largestDifference(changed, fresh.draw(after), after.screen), 2) << c.what;
         if (std::string(c.what) == "nothing") continue;
         EXPECT_GT(largestDifference(changed, first), 20) << c.what << ": nothing was drawn";
     }

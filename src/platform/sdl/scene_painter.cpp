@@ -127,17 +127,24 @@ SDL_Texture* ScenePainter::makeTarget(ScreenSize screen) const {
 }
 
 bool ScenePainter::prepareTargets(ScreenSize screen) {
-    if (screen_ && targetSize_ == screen) return false;
+    if (targetsMade_ && targetSize_ == screen) return false;
     for (SDL_Texture** t : {&screen_, &world_}) {
         if (*t) SDL_DestroyTexture(*t);
         *t = nullptr;
     }
     if (SDL_RenderTargetSupported(renderer_)) {
-        screen_ = makeTarget(screen);
+        // The software renderer draws into the window's own pixels, which it
+        // keeps between presents: there the picture needs no texture of its own.
+        if (!software_) screen_ = makeTarget(screen);
         world_ = makeTarget(screen);
     }
     targetSize_ = screen;
+    targetsMade_ = true;
     return true;
+}
+
+bool ScenePainter::picturesKept() const {
+    return screen_ || (software_ && world_);
 }
 
 void ScenePainter::draw(const DrawList& list, Vec2 offset) {
@@ -147,7 +154,7 @@ void ScenePainter::draw(const DrawList& list, Vec2 offset) {
     areas_.clear();
     for (const DrawItem& item : list.items) areas_.push_back(pixelsOf(itemArea(item), list.screen));
     DirtyRegion world(list.screen), screen(list.screen);
-    findChanges(list, offset, fresh || !screen_, world, screen);
+    findChanges(list, offset, fresh || !picturesKept(), world, screen);
     const bool holdWorld = worldCacheOn_ && list.worldItems > 0 && world_;
     worldFromCache_ = holdWorld && world.empty();
     if (holdWorld) {
@@ -193,7 +200,7 @@ void ScenePainter::remember(const DrawList& list, Vec2 offset) {
     lastClear_ = list.clear;
     lastOffset_ = offset;
     lastWorldSignature_ = list.worldSignature;
-    drawnBefore_ = screen_ != nullptr;
+    drawnBefore_ = picturesKept();
 }
 
 void ScenePainter::prepareItems(std::size_t from, std::size_t to, const DirtyRegion& region) {
@@ -237,13 +244,8 @@ void ScenePainter::paintWorld(const DirtyRegion& region) {
 }
 
 void ScenePainter::paintScreen(const DirtyRegion& region, bool worldHeld) {
-    SDL_Texture* target = screen_;
-    // Without target textures every frame is drawn in full, straight out.
-    const bool direct = !target;
-    if (direct)
-        SDL_SetRenderTarget(renderer_, nullptr);
-    else
-        SDL_SetRenderTarget(renderer_, target);
+    // Without a held picture every frame is drawn in full.
+    SDL_SetRenderTarget(renderer_, screen_);
     const Vec2 offset{shift_.tx, shift_.ty};
     const ScreenSize screen = list_->screen;
     for (const PixelRect& rect : region.rects()) {
@@ -262,9 +264,9 @@ void ScenePainter::paintScreen(const DirtyRegion& region, bool worldHeld) {
         drawItems(list_->worldItems, list_->items.size(), rect);
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
-    if (direct) return;
+    if (!screen_) return;
     SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_RenderCopy(renderer_, target, nullptr, nullptr);
+    SDL_RenderCopy(renderer_, screen_, nullptr, nullptr);
 }
 
 void ScenePainter::drawItems(std::size_t from, std::size_t to, const PixelRect& rect) {

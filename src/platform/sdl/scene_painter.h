@@ -23,7 +23,8 @@ class GlyphAtlas;
 // the screen's size and only what changed since the last drawn list is drawn
 // again into it: each frame's list is compared with the last one
 // (`draw_list_diff.h`) and the changed rectangles are cleared and drawn again,
-// clipped to them, then the whole picture is copied out. The world is held in
+// clipped to them, then the whole picture is copied out (the software
+// renderer's window keeps its pixels: it is drawn into straight). The world is held in
 // a texture of its own, changed only where its items changed, so that the
 // interface over a still world copies it rather than drawing its shapes.
 // Pictures come from `sprite_textures.h`, translucent shapes from
@@ -38,6 +39,8 @@ class ScenePainter {
 
     // `offset` moves the whole picture (pixels).
     void draw(const DrawList& list, Vec2 offset);
+    // The next draw draws everything: something else drew over the picture.
+    void forget() { drawnBefore_ = false; }
     // Sprite textures held now.
     std::size_t texturesHeld() const { return sprites_.held(); }
     // Whether the last draw's world stood still since the draw before and was
@@ -49,6 +52,8 @@ class ScenePainter {
 
   private:
     bool prepareTargets(ScreenSize screen);
+    // Whether the last picture is still there to draw the changes over.
+    bool picturesKept() const;
     SDL_Texture* makeTarget(ScreenSize screen) const;
     void findChanges(const DrawList& list, Vec2 offset, bool fresh, DirtyRegion& world,
                      DirtyRegion& screen) const;
@@ -74,6 +79,7 @@ class ScenePainter {
     SDL_Texture* screen_ = nullptr;
     SDL_Texture* world_ = nullptr;
     ScreenSize targetSize_;
+    bool targetsMade_ = false;
     bool worldFromCache_ = false;
     bool worldCacheOn_ = true;
     bool worldHeldBefore_ = false;  // the held world is the last list's
