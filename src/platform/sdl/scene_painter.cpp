@@ -90,6 +90,15 @@ void drawRect(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* sour
     SDL_RenderGeometry(renderer, texture, v, 4, indices, 6);
 }
 
+// The rows of an atlas down to its last one with any coverage.
+int rowsInUse(const std::vector<std::uint8_t>& coverage, ScreenSize size) {
+    for (int y = size.height; y > 0; --y) {
+        const auto row = coverage.begin() + static_cast<std::ptrdiff_t>(y - 1) * size.width;
+        if (std::any_of(row, row + size.width, [](std::uint8_t c) { return c != 0; })) return y;
+    }
+    return 0;
+}
+
 std::uint64_t pictureKey(const DrawItem& item) {
     Hasher h;
     h.add(item.object);
@@ -358,9 +367,13 @@ void ScenePainter::refreshAtlas(GlyphAtlas& atlas) {
     }
     const std::optional<AtlasRect> dirty = atlas.takeDirty();
     if (!dirty && !fresh) return;
-    const AtlasRect r = fresh ? AtlasRect{0, 0, size.width, size.height} : *dirty;
-    // White glyphs whose alpha is their coverage, tinted when drawn.
     const std::vector<std::uint8_t>& coverage = atlas.pixels();
+    // The software renderer's new texture starts clear: of a new one only the
+    // rows down to the last glyph need sending.
+    const int rows = fresh && software_ ? rowsInUse(coverage, size) : size.height;
+    const AtlasRect r = fresh ? AtlasRect{0, 0, size.width, rows} : *dirty;
+    if (r.width <= 0 || r.height <= 0) return;
+    // White glyphs whose alpha is their coverage, tinted when drawn.
     upload_.resize(static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height));
     for (int y = 0; y < r.height; ++y) {
         const std::uint8_t* row = &coverage[static_cast<std::size_t>(r.y + y) * size.width + r.x];
