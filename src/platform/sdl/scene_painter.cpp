@@ -1,15 +1,15 @@
 #include "platform/sdl/scene_painter.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstring>
 
 #include "platform/glyph_atlas.h"
+#include "platform/hasher.h"
 #include "platform/resources.h"
+#include "platform/sdl/draw_list_diff.h"
+#include "platform/sdl/triangle_cull.h"
 #include "platform/text_layout.h"
 #include "platform/ui.h"
 
@@ -22,145 +22,50 @@ Uint8 byte(float v) {
 SDL_Color sdlColor(const Color& c) {
     return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
 }
-
-}  // namespace
-
-ScenePainter::ScenePainter(SDL_Renderer* renderer) : renderer_(renderer) {}
-
-ScenePainter::~ScenePainter() {
-    if (worldCache_) SDL_DestroyTexture(worldCache_);
-    if (atlas_) SDL_DestroyTexture(atlas_);
-    for (auto& [id, entry] : textures_) {
-        if (entry.texture) SDL_DestroyTexture(entry.texture);
-    }
+SDL_Rect sdlRect(const PixelRect& r) {
+    return {r.x, r.y, r.w, r.h};
 }
 
-SDL_Texture* ScenePainter::texture(const Sprite& sprite) {
-    if (auto it = textures_.find(sprite.id); it != textures_.end()) {
-        it->second.lastUsed = drawn_;
-        return it->second.texture;
-    }
-    SDL_Texture* t = IMG_LoadTexture(renderer_, sprite.file.c_str());
-    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    textures_[sprite.id] = {t, drawn_};  // a failed load is not tried again
-    return t;
+bool softwareRenderer(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
-
-void ScenePainter::releaseUnused() {
-    // A long game shows one flag after another: pictures no frame has drawn
-    // for a while are let go, and loaded again if they come back.
-    constexpr std::uint64_t kKeepUnusedFrames = 600;
-    for (auto it = textures_.begin(); it != textures_.end();) {
-        if (it->second.texture && drawn_ - it->second.lastUsed > kKeepUnusedFrames) {
-            SDL_DestroyTexture(it->second.texture);
-            it = textures_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
-void ScenePainter::draw(const DrawList& list, Vec2 offset) {
-    list_ = &list;
-    shift_ = Affine2D::translation(offset);
-    if (list.atlas) refreshAtlas(*list.atlas);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer_, byte(list.clear.r), byte(list.clear.g), byte(list.clear.b),
-                           255);
-    worldFromCache_ = drawWorldFromCache();
-    if (!worldFromCache_) {
-        SDL_RenderClear(renderer_);
-        drawItems(0, list.worldItems);
-    }
-    drawItems(list.worldItems, list.items.size());
-    lastWorldSignature_ = list.worldSignature;
-    ++drawn_;
-    releaseUnused();
-    list_ = nullptr;
-}
-
-bool ScenePainter::drawWorldFromCache() {
-    // Only a world that stood still since the last drawn frame is worth the
-    // extra copy; a moving camera draws its shapes straight to the screen.
-    const DrawList& list = *list_;
-    const ScreenSize screen = list.screen;
-    // The shake moves the world: a shaken frame draws its shapes afresh.
-    const bool moved = shift_.tx != 0 || shift_.ty != 0;
-    if ((list.worldItems == 0 || !worldCacheOn_) && worldCache_) {
-        SDL_DestroyTexture(worldCache_);
-        worldCache_ = nullptr;
-    }
-    if (!worldCacheOn_ || moved) return false;
-    const bool still = list.worldItems > 0 && list.worldSignature == lastWorldSignature_;
-    const bool cached = worldCache_ && cachedWorldSignature_ == list.worldSignature &&
-                        cacheSize_.width == screen.width && cacheSize_.height == screen.height;
-    if (!cached && !still) return false;
-    if (!cached) {
-        if (!worldCache_ || cacheSize_.width != screen.width ||
-            cacheSize_.height != screen.height) {
-            if (worldCache_) SDL_DestroyTexture(worldCache_);
-            worldCache_ = nullptr;
-            if (SDL_RenderTargetSupported(renderer_))
-                worldCache_ =
-                    SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                      screen.width, screen.height);
-            if (!worldCache_) return false;
-            cacheSize_ = screen;
-            SDL_SetTextureBlendMode(worldCache_, SDL_BLENDMODE_NONE);
-        }
-        if (SDL_SetRenderTarget(renderer_, worldCache_) != 0) return false;
-        SDL_RenderClear(renderer_);
-        drawItems(0, list.worldItems);
-        SDL_SetRenderTarget(renderer_, nullptr);
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-        cachedWorldSignature_ = list.worldSignature;
-    }
-    SDL_RenderCopy(renderer_, worldCache_, nullptr, nullptr);
-    return true;
-}
-
-void ScenePainter::drawItems(std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to; ++i) drawItem(list_->items[i]);
-}
-
-void ScenePainter::drawItem(const DrawItem& item) {
-    switch (item.kind) {
-        case DrawKind::Quad:
-            drawQuad(item);
-            break;
-        case DrawKind::Mesh:
-            drawMesh(item);
-            break;
-        case DrawKind::Text:
-            drawText(item);
-            break;
-        case DrawKind::Particles:
-            drawParticles(item);
-            break;
-    }
-}
-
-namespace {
 
 SDL_Vertex vertex(const Affine2D& m, Vec2 local, int screenHeight, SDL_Color color, Vec2 uv) {
     const Vec2 p = m.apply(local);
     return {{p.x, static_cast<float>(screenHeight) - p.y}, color, {uv.x, uv.y}};
 }
 
+bool upright(const Affine2D& m) {
+    return m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0;
+}
+
+// An upright local rectangle on the screen, from the top-left.
+SDL_FRect uprightRect(const Affine2D& m, Vec2 min, Vec2 max, int screenHeight) {
+    const Vec2 low = m.apply(min), high = m.apply(max);
+    return {low.x, static_cast<float>(screenHeight) - high.y, high.x - low.x, high.y - low.y};
+}
+
+// The whole pixels the software renderer draws a rectangle of that size into.
+int drawnPixels(float size) {
+    return static_cast<int>(size);
+}
+
 // A texture (or its `source` part) or a colour over a local rectangle.
 void drawRect(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* source,
               const Affine2D& m, Vec2 min, Vec2 max, int screenHeight, SDL_Color color) {
-    if (m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0) {
-        // Upright: the renderers' rectangle paths (a scaled blit or a fill in
-        // software) are much cheaper than two textured triangles.
-        const Vec2 low = m.apply(min), high = m.apply(max);
-        const SDL_FRect rect{low.x, static_cast<float>(screenHeight) - high.y, high.x - low.x,
-                             high.y - low.y};
+    if (upright(m)) {
+        // The renderers' rectangle paths (a blit or a fill in software) are
+        // much cheaper than two textured triangles.
+        const SDL_FRect rect = uprightRect(m, min, max, screenHeight);
         if (texture) {
             SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
             SDL_SetTextureAlphaMod(texture, color.a);
             SDL_RenderCopyF(renderer, texture, source, &rect);
         } else {
+            // An opaque fill replaces what is under it rather than blending.
+            SDL_SetRenderDrawBlendMode(renderer,
+                                       color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(renderer, color.r, color.g, color.b, color.a);
             SDL_RenderFillRectF(renderer, &rect);
         }
@@ -181,45 +86,277 @@ void drawRect(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* sour
                              vertex(m, {max.x, min.y}, screenHeight, color, {u1, v1}),
                              vertex(m, {min.x, min.y}, screenHeight, color, {u0, v1})};
     static const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(renderer, texture, v, 4, indices, 6);
+}
+
+// The rows of an atlas down to its last one with any coverage.
+int rowsInUse(const std::vector<std::uint8_t>& coverage, ScreenSize size) {
+    for (int y = size.height; y > 0; --y) {
+        const auto row = coverage.begin() + static_cast<std::ptrdiff_t>(y - 1) * size.width;
+        if (std::any_of(row, row + size.width, [](std::uint8_t c) { return c != 0; })) return y;
+    }
+    return 0;
+}
+
+std::uint64_t pictureKey(const DrawItem& item) {
+    Hasher h;
+    h.add(item.object);
+    h.add(item.mesh->id);
+    return h.value();
 }
 
 }  // namespace
 
-void ScenePainter::drawQuad(const DrawItem& item) {
-    SDL_Texture* t = nullptr;
-    if (item.sprite) {
-        t = texture(*item.sprite);
-        if (!t) return;
+ScenePainter::ScenePainter(SDL_Renderer* renderer)
+    : renderer_(renderer),
+      software_(softwareRenderer(renderer)),
+      sprites_(renderer, software_),
+      meshPictures_(renderer, software_) {}
+
+ScenePainter::~ScenePainter() {
+    for (SDL_Texture* t : {screen_, world_, atlas_}) {
+        if (t) SDL_DestroyTexture(t);
     }
-    drawRect(renderer_, t, nullptr, shift_ * item.toScreen, item.min, item.max,
-             list_->screen.height, sdlColor(item.color));
+}
+
+SDL_Texture* ScenePainter::makeTarget(ScreenSize screen) const {
+    // In the window's own format the picture is copied out without converting.
+    const Uint32 formats[] = {SDL_GetWindowPixelFormat(SDL_RenderGetWindow(renderer_)),
+                              SDL_PIXELFORMAT_ARGB8888};
+    for (const Uint32 format : formats) {
+        if (format == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(format)) continue;
+        if (SDL_Texture* t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET,
+                                               screen.width, screen.height)) {
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+            return t;
+        }
+    }
+    return nullptr;
+}
+
+bool ScenePainter::prepareTargets(ScreenSize screen) {
+    if (targetsMade_ && targetSize_ == screen) return false;
+    for (SDL_Texture** t : {&screen_, &world_}) {
+        if (*t) SDL_DestroyTexture(*t);
+        *t = nullptr;
+    }
+    if (SDL_RenderTargetSupported(renderer_)) {
+        // The software renderer draws into the window's own pixels, which it
+        // keeps between presents: there the picture needs no texture of its own.
+        if (!software_) screen_ = makeTarget(screen);
+        world_ = makeTarget(screen);
+    }
+    targetSize_ = screen;
+    targetsMade_ = true;
+    return true;
+}
+
+bool ScenePainter::picturesKept() const {
+    return screen_ || (software_ && world_);
+}
+
+void ScenePainter::draw(const DrawList& list, Vec2 offset) {
+    list_ = &list;
+    if (list.atlas) refreshAtlas(*list.atlas);
+    const bool fresh = prepareTargets(list.screen);
+    areas_.clear();
+    for (const DrawItem& item : list.items) areas_.push_back(pixelsOf(itemArea(item), list.screen));
+    DirtyRegion world(list.screen), screen(list.screen);
+    findChanges(list, offset, fresh || !picturesKept(), world, screen);
+    const bool holdWorld = worldCacheOn_ && list.worldItems > 0 && world_;
+    worldFromCache_ = holdWorld && world.empty();
+    if (holdWorld) {
+        if (!worldHeldBefore_) world.addAll();
+        shift_ = {};
+        prepareItems(0, list.worldItems, world);
+        paintWorld(world);
+    }
+    worldHeldBefore_ = holdWorld;
+    shift_ = Affine2D::translation(offset);
+    prepareItems(holdWorld ? list.worldItems : 0, list.items.size(), screen);
+    paintScreen(screen, holdWorld);
+    remember(list, offset);
+    sprites_.endFrame();
+    meshPictures_.endFrame();
+    list_ = nullptr;
+}
+
+void ScenePainter::findChanges(const DrawList& list, Vec2 offset, bool fresh, DirtyRegion& world,
+                               DirtyRegion& screen) const {
+    if (fresh || !drawnBefore_ || list.clear != lastClear_) {
+        world.addAll();
+        screen.addAll();
+        return;
+    }
+    const std::span<const DrawItem> last(lastItems_), now(list.items);
+    if (list.worldSignature != lastWorldSignature_ || list.worldItems != lastWorldItems_)
+        addChanges(last.first(lastWorldItems_), now.first(list.worldItems), world);
+    for (const PixelRect& r : world.rects())
+        screen.add({static_cast<float>(r.x), static_cast<float>(list.screen.height - r.y - r.h),
+                    static_cast<float>(r.w), static_cast<float>(r.h)});
+    // The shake moves everything.
+    if (offset != lastOffset_) {
+        screen.addAll();
+        return;
+    }
+    addChanges(last.subspan(lastWorldItems_), now.subspan(list.worldItems), screen);
+}
+
+void ScenePainter::remember(const DrawList& list, Vec2 offset) {
+    lastItems_ = list.items;
+    lastWorldItems_ = list.worldItems;
+    lastClear_ = list.clear;
+    lastOffset_ = offset;
+    lastWorldSignature_ = list.worldSignature;
+    drawnBefore_ = picturesKept();
+}
+
+void ScenePainter::prepareItems(std::size_t from, std::size_t to, const DirtyRegion& region) {
+    // Pictures are made before the passes: making one changes the render target.
+    const int height = list_->screen.height;
+    for (std::size_t i = from; i < to; ++i) {
+        const DrawItem& item = list_->items[i];
+        const bool shown = std::any_of(region.rects().begin(), region.rects().end(),
+                                       [&](const PixelRect& r) { return overlaps(areas_[i], r); });
+        if (!shown && !region.all()) continue;
+        const Affine2D m = shift_ * item.toScreen;
+        if (item.kind == DrawKind::Mesh && item.mesh && sdlColor(item.color).a < 255) {
+            meshPictures_.prepare(pictureKey(item), *item.mesh, m,
+                                  pixelsOf(boundsOnScreen(m, item.min, item.max), list_->screen),
+                                  height);
+        } else if (item.kind == DrawKind::Quad && item.sprite && upright(m)) {
+            const SDL_FRect rect = uprightRect(m, item.min, item.max, height);
+            sprites_.prepareScaled(*item.sprite, drawnPixels(rect.w), drawnPixels(rect.h));
+        }
+    }
+}
+
+void ScenePainter::fillClear(const PixelRect& rect) {
+    const Color& c = list_->clear;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, byte(c.r), byte(c.g), byte(c.b), 255);
+    const SDL_Rect r = sdlRect(rect);
+    SDL_RenderFillRect(renderer_, &r);
+}
+
+void ScenePainter::paintWorld(const DirtyRegion& region) {
+    SDL_SetRenderTarget(renderer_, world_);
+    for (const PixelRect& rect : region.rects()) {
+        const SDL_Rect clip = sdlRect(rect);
+        SDL_RenderSetClipRect(renderer_, &clip);
+        clip_ = rect;
+        fillClear(rect);
+        drawItems(0, list_->worldItems, rect);
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void ScenePainter::paintScreen(const DirtyRegion& region, bool worldHeld) {
+    // Without a held picture every frame is drawn in full.
+    SDL_SetRenderTarget(renderer_, screen_);
+    const Vec2 offset{shift_.tx, shift_.ty};
+    const ScreenSize screen = list_->screen;
+    for (const PixelRect& rect : region.rects()) {
+        const SDL_Rect clip = sdlRect(rect);
+        SDL_RenderSetClipRect(renderer_, &clip);
+        clip_ = rect;
+        if (worldHeld) {
+            if (offset != Vec2{}) fillClear(rect);
+            const SDL_FRect at{offset.x, -offset.y, static_cast<float>(screen.width),
+                               static_cast<float>(screen.height)};
+            SDL_RenderCopyF(renderer_, world_, nullptr, &at);
+        } else {
+            fillClear(rect);
+            drawItems(0, list_->worldItems, rect);
+        }
+        drawItems(list_->worldItems, list_->items.size(), rect);
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (!screen_) return;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, screen_, nullptr, nullptr);
+}
+
+void ScenePainter::drawItems(std::size_t from, std::size_t to, const PixelRect& rect) {
+    const bool moved = shift_.tx != 0 || shift_.ty != 0;
+    for (std::size_t i = from; i < to; ++i) {
+        if (moved || overlaps(areas_[i], rect)) drawItem(list_->items[i]);
+    }
+}
+
+void ScenePainter::drawItem(const DrawItem& item) {
+    switch (item.kind) {
+        case DrawKind::Quad:
+            drawQuad(item);
+            break;
+        case DrawKind::Mesh:
+            drawMesh(item);
+            break;
+        case DrawKind::Text:
+            drawText(item);
+            break;
+        case DrawKind::Particles:
+            drawParticles(item);
+            break;
+    }
+}
+
+void ScenePainter::drawQuad(const DrawItem& item) {
+    const Affine2D m = shift_ * item.toScreen;
+    const int height = list_->screen.height;
+    const SDL_Color color = sdlColor(item.color);
+    if (!item.sprite) {
+        drawRect(renderer_, nullptr, nullptr, m, item.min, item.max, height, color);
+        return;
+    }
+    const SDL_FRect rect = uprightRect(m, item.min, item.max, height);
+    const SpriteTextures::Picture* picture =
+        sprites_.picture(*item.sprite, drawnPixels(rect.w), drawnPixels(rect.h));
+    if (!picture) return;
+    SDL_SetTextureBlendMode(picture->texture, picture->opaque && color.a == 255
+                                                  ? SDL_BLENDMODE_NONE
+                                                  : SDL_BLENDMODE_BLEND);
+    if (upright(m) && picture->width == drawnPixels(rect.w) &&
+        picture->height == drawnPixels(rect.h)) {
+        // At its own size (a copy made at the drawn size): a plain copy.
+        const SDL_FRect at{rect.x, rect.y, static_cast<float>(picture->width),
+                           static_cast<float>(picture->height)};
+        SDL_SetTextureColorMod(picture->texture, color.r, color.g, color.b);
+        SDL_SetTextureAlphaMod(picture->texture, color.a);
+        SDL_RenderCopyF(renderer_, picture->texture, nullptr, &at);
+        return;
+    }
+    drawRect(renderer_, picture->texture, nullptr, m, item.min, item.max, height, color);
 }
 
 void ScenePainter::drawMesh(const DrawItem& item) {
     const Mesh2D& mesh = *item.mesh;
     if (mesh.vertices.empty() || mesh.indices.empty()) return;
     const SDL_Color color = sdlColor(item.color);
+    if (color.a < 255 && meshPictures_.draw(pictureKey(item), color)) return;
     const Affine2D toScreen = shift_ * item.toScreen;
     vertices_.clear();
     for (const Vec2& p : mesh.vertices)
         vertices_.push_back(vertex(toScreen, p, list_->screen.height, color, {0, 0}));
-    // SDL checks every index against the vertex count.
+    // Only the triangles that draw a pixel here are worth the renderer's time.
+    keepDrawnTriangles(vertices_, mesh.indices, clip_, software_, indices_);
+    if (indices_.empty()) return;
     const auto* first = reinterpret_cast<const float*>(&vertices_[0].position);
     const int stride = static_cast<int>(sizeof(SDL_Vertex));
     // An opaque shape replaces what is under it: the software renderer then
     // fills instead of blending every pixel.
-    if (color.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawBlendMode(renderer_,
+                               color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_RenderGeometryRaw(renderer_, nullptr, first, stride, &vertices_[0].color, stride,
                           &vertices_[0].tex_coord.x, stride, static_cast<int>(vertices_.size()),
-                          mesh.indices.data(), static_cast<int>(mesh.indices.size()),
-                          sizeof(std::uint32_t));
-    if (color.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+                          indices_.data(), static_cast<int>(indices_.size()), sizeof(int));
 }
 
 void ScenePainter::refreshAtlas(GlyphAtlas& atlas) {
     const ScreenSize size{atlas.width(), atlas.height()};
-    const bool fresh = !atlas_ || atlasSize_.width != size.width || atlasSize_.height != size.height;
+    const bool fresh =
+        !atlas_ || atlasSize_.width != size.width || atlasSize_.height != size.height;
     if (fresh) {
         if (atlas_) SDL_DestroyTexture(atlas_);
         atlas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
@@ -230,9 +367,13 @@ void ScenePainter::refreshAtlas(GlyphAtlas& atlas) {
     }
     const std::optional<AtlasRect> dirty = atlas.takeDirty();
     if (!dirty && !fresh) return;
-    const AtlasRect r = fresh ? AtlasRect{0, 0, size.width, size.height} : *dirty;
-    // White glyphs whose alpha is their coverage, tinted when drawn.
     const std::vector<std::uint8_t>& coverage = atlas.pixels();
+    // The software renderer's new texture starts clear: of a new one only the
+    // rows down to the last glyph need sending.
+    const int rows = fresh && software_ ? rowsInUse(coverage, size) : size.height;
+    const AtlasRect r = fresh ? AtlasRect{0, 0, size.width, rows} : *dirty;
+    if (r.width <= 0 || r.height <= 0) return;
+    // White glyphs whose alpha is their coverage, tinted when drawn.
     upload_.resize(static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height));
     for (int y = 0; y < r.height; ++y) {
         const std::uint8_t* row = &coverage[static_cast<std::size_t>(r.y + y) * size.width + r.x];
@@ -272,6 +413,7 @@ void ScenePainter::drawParticles(const DrawItem& item) {
         for (int k : {0, 1, 2, 0, 2, 3}) indices_.push_back(first + k);
     });
     if (vertices_.empty()) return;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),
                        indices_.data(), static_cast<int>(indices_.size()));
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/draw_list.h"
+#include "platform/sdl/dirty_region.h"
+#include "platform/sdl/mesh_pictures.h"
+#include "platform/sdl/sprite_textures.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -15,8 +18,18 @@ namespace flagtable {
 
 class GlyphAtlas;
 
-// Draws the runtime's draw list with an SDL renderer. A world that stood still
-// since the last drawn frame is drawn once into a held picture and copied.
+// Draws the runtime's draw list with an SDL renderer, through the renderer
+// alone (the software one, or a GPU's). The picture is held in a texture of
+// the screen's size and only what changed since the last drawn list is drawn
+// again into it: each frame's list is compared with the last one
+// (`draw_list_diff.h`) and the changed rectangles are cleared and drawn again,
+// clipped to them, then the whole picture is copied out (the software
+// renderer's window keeps its pixels: it is drawn into straight). The world is held in
+// a texture of its own, changed only where its items changed, so that the
+// interface over a still world copies it rather than drawing its shapes.
+// Pictures come from `sprite_textures.h`, translucent shapes from
+// `mesh_pictures.h`; of an opaque shape only the triangles that draw a pixel
+// in the rectangle are sent (`triangle_cull.h`).
 class ScenePainter {
   public:
     explicit ScenePainter(SDL_Renderer* renderer);
@@ -26,43 +39,61 @@ class ScenePainter {
 
     // `offset` moves the whole picture (pixels).
     void draw(const DrawList& list, Vec2 offset);
+    // The next draw draws everything: something else drew over the picture.
+    void forget() { drawnBefore_ = false; }
     // Sprite textures held now.
-    std::size_t texturesHeld() const { return textures_.size(); }
-    // Whether the last draw took the world from the held picture.
+    std::size_t texturesHeld() const { return sprites_.held(); }
+    // Whether the last draw's world stood still since the draw before and was
+    // copied from its held picture.
     bool worldFromCache() const { return worldFromCache_; }
     void setWorldCache(bool on) { worldCacheOn_ = on; }
     // Glyph atlas uploads so far.
     std::uint64_t atlasUploads() const { return atlasUploads_; }
 
   private:
-    SDL_Texture* texture(const Sprite& sprite);
+    bool prepareTargets(ScreenSize screen);
+    // Whether the last picture is still there to draw the changes over.
+    bool picturesKept() const;
+    SDL_Texture* makeTarget(ScreenSize screen) const;
+    void findChanges(const DrawList& list, Vec2 offset, bool fresh, DirtyRegion& world,
+                     DirtyRegion& screen) const;
+    void prepareItems(std::size_t from, std::size_t to, const DirtyRegion& region);
+    void paintWorld(const DirtyRegion& region);
+    void paintScreen(const DirtyRegion& region, bool worldHeld);
+    void drawItems(std::size_t from, std::size_t to, const PixelRect& rect);
+    void fillClear(const PixelRect& rect);
     void drawItem(const DrawItem& item);
     void drawQuad(const DrawItem& item);
     void drawMesh(const DrawItem& item);
     void drawText(const DrawItem& item);
     void drawParticles(const DrawItem& item);
-    void drawItems(std::size_t from, std::size_t to);
-    bool drawWorldFromCache();
     void refreshAtlas(GlyphAtlas& atlas);
-    void releaseUnused();
+    void remember(const DrawList& list, Vec2 offset);
 
     SDL_Renderer* renderer_;
+    bool software_;
     const DrawList* list_ = nullptr;
     Affine2D shift_;
-    std::uint64_t lastWorldSignature_ = 0;
-    std::uint64_t cachedWorldSignature_ = 0;
-    SDL_Texture* worldCache_ = nullptr;
-    ScreenSize cacheSize_;
+    PixelRect clip_;                // the rectangle being drawn
+    std::vector<PixelRect> areas_;  // each item's pixels this frame, unshifted
+    SDL_Texture* screen_ = nullptr;
+    SDL_Texture* world_ = nullptr;
+    ScreenSize targetSize_;
+    bool targetsMade_ = false;
     bool worldFromCache_ = false;
     bool worldCacheOn_ = true;
+    bool worldHeldBefore_ = false;  // the held world is the last list's
+    // The last drawn list, to compare the next with.
+    bool drawnBefore_ = false;
+    std::vector<DrawItem> lastItems_;
+    std::size_t lastWorldItems_ = 0;
+    Color lastClear_;
+    Vec2 lastOffset_;
+    std::uint64_t lastWorldSignature_ = 0;
+    SpriteTextures sprites_;
+    MeshPictures meshPictures_;
     std::vector<SDL_Vertex> vertices_;  // kept between frames to spare allocations
     std::vector<int> indices_;
-    struct TextureEntry {
-        SDL_Texture* texture = nullptr;
-        std::uint64_t lastUsed = 0;  // in drawn frames
-    };
-    std::unordered_map<std::uint64_t, TextureEntry> textures_;  // by sprite id
-    std::uint64_t drawn_ = 0;
     SDL_Texture* atlas_ = nullptr;
     ScreenSize atlasSize_;
     std::uint64_t atlasUploads_ = 0;

@@ -309,6 +309,7 @@ void SdlBackend::render(const DrawList& list) {
     if (movie_->active()) {
         if (forceRedraw_ || movie_->pictureNumber() != lastMoviePicture_) {
             movie_->draw(screen_.width, screen_.height);
+            painter_->forget();
             SDL_RenderPresent(renderer_);
             lastMoviePicture_ = movie_->pictureNumber();
             forceRedraw_ = false;
@@ -327,6 +328,8 @@ void SdlBackend::render(const DrawList& list) {
         ++framesSkipped_;
         return;
     }
+    // The window's pixels may be gone (exposed, resized, restored).
+    if (forceRedraw_) painter_->forget();
     painter_->draw(list, shake);
     SDL_RenderPresent(renderer_);
     lastSignature_ = picture.value();
@@ -337,6 +340,7 @@ void SdlBackend::render(const DrawList& list) {
 void SdlBackend::drawFrame(Runtime& runtime) {
     if (movie_->active()) {
         movie_->draw(screen_.width, screen_.height);
+        painter_->forget();
     } else {
         painter_->draw(runtime.drawList(), shakeOffset());
     }

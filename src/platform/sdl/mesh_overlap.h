@@ -1,0 +1,12 @@
+#pragma once
+
+namespace flagtable {
+
+struct Mesh2D;
+
+// Whether any two of the mesh's triangles cover some area twice (touching
+// along an edge or at a corner does not count). Drawn translucent, such a
+// mesh blends its overlaps twice, as its triangles are drawn one by one.
+bool trianglesOverlap(const Mesh2D& mesh);
+
+}  // namespace flagtable

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/geometry.h"
+#include "platform/sdl/dirty_region.h"
+
+namespace flagtable {
+
+struct Mesh2D;
+
+// Translucent shapes as pictures. The software renderer blends a translucent
+// triangle through a temporary surface of its bounds, one per triangle; a
+// shape filled opaque once into a texture of its bounds, and that texture
+// drawn tinted, costs one blend of its pixels. A shape that stands still (a
+// fading continent, a glow) keeps its picture; one that moves is filled again.
+// A picture is made only where a frame draws the shape again, and only of a
+// shape whose triangles do not overlap: the triangles drawn one by one blend
+// an overlap twice, which a picture of the shape would not.
+class MeshPictures {
+  public:
+    MeshPictures(SDL_Renderer* renderer, bool softwareRenderer)
+        : renderer_(renderer), software_(softwareRenderer) {}
+    ~MeshPictures();
+    MeshPictures(const MeshPictures&) = delete;
+    MeshPictures& operator=(const MeshPictures&) = delete;
+
+    // Makes the picture `key` (one per drawn shape) of the shape under
+    // `toScreen` (pixels from the bottom-left) over `area` (its pixels on the
+    // screen) unless it is made already. It changes the render target: call it
+    // between passes.
+    void prepare(std::uint64_t key, const Mesh2D& mesh, const Affine2D& toScreen,
+                 const PixelRect& area, int screenHeight);
+    // Draws the prepared picture tinted; false when there is none.
+    bool draw(std::uint64_t key, SDL_Color color);
+    // Ends a drawn frame: lets go of pictures not drawn for a while.
+    void endFrame();
+
+  private:
+    struct Entry {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;  // the texture's, at least the area's
+        Affine2D toScreen;
+        PixelRect area;
+        std::vector<SDL_Rect> parts;  // of the area, where the shape lies
+        int screenHeight = 0;
+        std::uint64_t lastUsed = 0;  // in drawn frames
+    };
+    bool fill(Entry& entry, const Mesh2D& mesh);
+    bool overlapping(const Mesh2D& mesh);
+
+    SDL_Renderer* renderer_;
+    bool software_;
+    std::unordered_map<std::uint64_t, Entry> entries_;
+    std::unordered_map<std::uint64_t, bool> overlapping_;  // by mesh id
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    std::uint64_t frame_ = 0;
+};
+
+}  // namespace flagtable

@@ -1,0 +1,125 @@
+#include "platform/sdl/sprite_textures.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "platform/resources.h"
+
+namespace flagtable {
+namespace {
+
+constexpr std::uint64_t kKeepUnusedFrames = 600;
+
+bool everyPixelOpaque(SDL_Surface* surface) {
+    // ARGB8888: the alpha is each pixel's top byte.
+    for (int y = 0; y < surface->h; ++y) {
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                            static_cast<std::ptrdiff_t>(y) * surface->pitch);
+        for (int x = 0; x < surface->w; ++x) {
+            if ((row[x] >> 24) != 0xff) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+SpriteTextures::SpriteTextures(SDL_Renderer* renderer, bool scaleOnce)
+    : renderer_(renderer), scaleOnce_(scaleOnce) {}
+
+SpriteTextures::~SpriteTextures() {
+    for (auto& [id, e] : entries_) {
+        release(e.picture);
+        release(e.scaled);
+    }
+}
+
+void SpriteTextures::release(Picture& picture) {
+    if (picture.texture) SDL_DestroyTexture(picture.texture);
+    picture = {};
+}
+
+SpriteTextures::Entry* SpriteTextures::entry(const Sprite& sprite) {
+    auto [it, added] = entries_.try_emplace(sprite.id);
+    if (added) it->second.picture = load(sprite);
+    it->second.lastUsed = frame_;
+    return it->second.picture.texture ? &it->second : nullptr;
+}
+
+const SpriteTextures::Picture* SpriteTextures::picture(const Sprite& sprite, int width,
+                                                       int height) {
+    Entry* e = entry(sprite);
+    if (!e) return nullptr;
+    if (e->scaled.texture && e->scaled.width == width && e->scaled.height == height)
+        return &e->scaled;
+    return &e->picture;
+}
+
+void SpriteTextures::prepareScaled(const Sprite& sprite, int width, int height) {
+    Entry* e = entry(sprite);
+    if (!e || !scaleOnce_ || width <= 0 || height <= 0) return;
+    if (e->picture.width == width && e->picture.height == height) return;
+    if (e->scaled.texture && e->scaled.width == width && e->scaled.height == height) return;
+    const bool steady = e->askedWidth == width && e->askedHeight == height;
+    e->askedWidth = width;
+    e->askedHeight = height;
+    if (!steady) return;
+    release(e->scaled);
+    e->scaled = scale(e->picture, width, height);
+}
+
+SpriteTextures::Picture SpriteTextures::load(const Sprite& sprite) const {
+    SDL_Surface* read = IMG_Load(sprite.file.c_str());
+    if (!read) {
+        SDL_Log("flagtable: cannot read the picture %s: %s", sprite.file.c_str(), IMG_GetError());
+        return {};
+    }
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(read, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(read);
+    if (!converted) return {};
+    Picture picture{nullptr, converted->w, converted->h, everyPixelOpaque(converted)};
+    picture.texture = SDL_CreateTextureFromSurface(renderer_, converted);
+    SDL_FreeSurface(converted);
+    if (picture.texture)
+        SDL_SetTextureBlendMode(picture.texture,
+                                picture.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    return picture;
+}
+
+SpriteTextures::Picture SpriteTextures::scale(const Picture& from, int width, int height) const {
+    Picture to{SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                 width, height),
+               width, height, from.opaque};
+    if (!to.texture) return {};
+    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    SDL_GetTextureBlendMode(from.texture, &mode);
+    // The picture's own pixels, alpha and all, resampled as a scaled draw would.
+    SDL_SetTextureBlendMode(from.texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(from.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(from.texture, 255);
+    const bool drawn = SDL_SetRenderTarget(renderer_, to.texture) == 0 &&
+                       SDL_RenderCopy(renderer_, from.texture, nullptr, nullptr) == 0;
+    SDL_SetRenderTarget(renderer_, target);
+    SDL_SetTextureBlendMode(from.texture, mode);
+    SDL_SetTextureBlendMode(to.texture, mode);
+    if (!drawn) release(to);
+    return to;
+}
+
+void SpriteTextures::endFrame() {
+    ++frame_;
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        Entry& e = it->second;
+        if (e.picture.texture && frame_ - e.lastUsed > kKeepUnusedFrames) {
+            release(e.picture);
+            release(e.scaled);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace flagtable

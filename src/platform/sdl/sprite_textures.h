@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace flagtable {
+
+struct Sprite;
+
+// The sprites' pictures as textures, each read once and converted then to the
+// renderer's pixel format, with whether it is opaque, so that drawing it never
+// converts and an opaque picture is copied without blending. Where the
+// software renderer draws a picture at one size frame after frame, a copy
+// scaled to that size is made once through the renderer. Pictures no frame has
+// drawn for a while are let go (a long game shows one flag after another).
+class SpriteTextures {
+  public:
+    struct Picture {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+        bool opaque = false;
+    };
+
+    SpriteTextures(SDL_Renderer* renderer, bool scaleOnce);
+    ~SpriteTextures();
+    SpriteTextures(const SpriteTextures&) = delete;
+    SpriteTextures& operator=(const SpriteTextures&) = delete;
+
+    // The picture to draw at `width` x `height` pixels: a copy at that size
+    // where one is made, else the picture itself; nothing when it cannot be
+    // read (it is not tried again).
+    const Picture* picture(const Sprite& sprite, int width, int height);
+    // Makes the copy at that size once the picture is asked for at it twice
+    // running (a size that changes every frame is drawn scaled). It changes
+    // the render target: call it between passes.
+    void prepareScaled(const Sprite& sprite, int width, int height);
+    // Ends a drawn frame: lets go of what has not been drawn for a while.
+    void endFrame();
+    std::size_t held() const { return entries_.size(); }
+
+  private:
+    struct Entry {
+        Picture picture;
+        Picture scaled;
+        int askedWidth = 0, askedHeight = 0;  // the size last asked for
+        std::uint64_t lastUsed = 0;           // in drawn frames
+    };
+    Entry* entry(const Sprite& sprite);
+    Picture load(const Sprite& sprite) const;
+    Picture scale(const Picture& from, int width, int height) const;
+    static void release(Picture& picture);
+
+    SDL_Renderer* renderer_;
+    bool scaleOnce_;
+    std::unordered_map<std::uint64_t, Entry> entries_;  // by sprite id
+    std::uint64_t frame_ = 0;
+};
+
+}  // namespace flagtable

@@ -1,0 +1,171 @@
+#if FLAGTABLE_HAS_SDL
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/resources.h"
+#include "platform/sdl/scene_painter.h"
+#include "platform/ui.h"
+#include "scenes/shapes.h"
+
+namespace flagtable {
+namespace {
+
+// A painter on SDL's software renderer over a plain surface: no window.
+struct Canvas {
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> surface{nullptr, SDL_FreeSurface};
+    std::unique_ptr<SDL_Renderer, void (*)(SDL_Renderer*)> renderer{nullptr, SDL_DestroyRenderer};
+    std::unique_ptr<ScenePainter> painter;
+
+    explicit Canvas(ScreenSize size) {
+        surface.reset(SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32,
+                                                     SDL_PIXELFORMAT_ARGB8888));
+        if (surface) renderer.reset(SDL_CreateSoftwareRenderer(surface.get()));
+        if (renderer) painter = std::make_unique<ScenePainter>(renderer.get());
+    }
+    std::vector<std::uint32_t> draw(const DrawList& list) {
+        painter->draw(list, {});
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(surface->w) * surface->h);
+        SDL_RenderReadPixels(renderer.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                             surface->w * 4);
+        return pixels;
+    }
+};
+
+constexpr ScreenSize kScreen{200, 120};
+
+DrawItem item(int object, DrawKind kind, Vec2 at, Vec2 min, Vec2 max, Color colour) {
+    static const char places[16] = {};
+    DrawItem i;
+    i.object = reinterpret_cast<const GameObject*>(&places[object]);
+    i.kind = kind;
+    i.toScreen = Affine2D::translation(at);
+    i.min = min;
+    i.max = max;
+    i.color = colour;
+    i.clip = {0, 0, static_cast<float>(kScreen.width), static_cast<float>(kScreen.height)};
+    return i;
+}
+
+std::shared_ptr<const Sprite> flag() {
+    auto sprite = std::make_shared<Sprite>();
+    sprite->file = FLAGTABLE_SOURCE_ASSET_DIR "/Textures/flags/Finland.png";
+    sprite->width = 640;
+    sprite->height = 480;
+    sprite->id = 1;
+    return sprite;
+}
+
+// A world of a shape and a translucent continent over it, and over both a
+// flag at a fixed size, a turned flag, a translucent disc and an opaque tile.
+DrawList scene() {
+    static const auto land = shapes::disc(30);
+    static const auto continent = shapes::frame(40, 30, 8);
+    static const auto glow = shapes::disc(12);
+    static const auto picture = flag();
+    DrawList list;
+    list.screen = kScreen;
+    list.clear = {0, 0, 0.2f, 1};
+    DrawItem shape = item(0, DrawKind::Mesh, {60, 60}, {-30, -30}, {30, 30}, {0.5f, 0.5f, 0.5f, 1});
+    shape.mesh = land;
+    DrawItem over = item(1, DrawKind::Mesh, {70, 50}, {-28, -23}, {28, 23}, {1, 0.9f, 0.3f, 0.4f});
+    over.mesh = continent;
+    list.items = {shape, over};
+    list.worldItems = 2;
+    DrawItem fixed = item(2, DrawKind::Quad, {120, 70}, {0, 0}, {54, 33}, {1, 1, 1, 1});
+    fixed.sprite = picture;
+    DrawItem turned = item(3, DrawKind::Quad, {150, 20}, {0, 0}, {36, 22}, {1, 1, 1, 0.8f});
+    turned.toScreen = turned.toScreen * Affine2D::rotationScale(20, {1, 1});
+    turned.sprite = picture;
+    DrawItem disc = item(4, DrawKind::Mesh, {30, 100}, {-12, -12}, {12, 12}, {1, 1, 1, 0.6f});
+    disc.mesh = glow;
+    DrawItem tile = item(5, DrawKind::Quad, {125, 75}, {0, 0}, {12, 9}, {0.2f, 0.2f, 0.3f, 1});
+    for (DrawItem* i : {&fixed, &turned, &disc, &tile}) list.items.push_back(*i);
+    list.signature = 1;
+    list.worldSignature = 1;
+    return list;
+}
+
+// Over the `screen` part of two pictures of the canvas, from its top-left.
+int largestDifference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b,
+                      ScreenSize screen = kScreen) {
+    if (a.size() != b.size()) return 256;
+    int largest = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (static_cast<int>(i % kScreen.width) >= screen.width ||
+            static_cast<int>(i / kScreen.width) >= screen.height)
+            continue;
+        for (int shift : {0, 8, 16}) {
+            const int d =
+                static_cast<int>((a[i] >> shift) & 0xff) - static_cast<int>((b[i] >> shift) & 0xff);
+            largest = std::max(largest, std::abs(d));
+        }
+    }
+    return largest;
+}
+
+// Drawing only what changed since the last list gives the picture that
+// drawing the new list afresh gives.
+TEST(ScenePainter, DrawingWhatChangedGivesTheFreshPicture) {
+    struct Case {
+        const char* what;
+        std::function<void(DrawList&)> change;
+    };
+    const Case cases[] = {
+        {"nothing", [](DrawList&) {}},
+        {"a moved tile",
+         [](DrawList& l) {
+             l.items[5].toScreen = Affine2D::translation({20, 10});
+         }},
+        {"a tile gone", [](DrawList& l) { l.items.erase(l.items.begin() + 5); }},
+        {"the flag faded", [](DrawList& l) { l.items[2].color.a = 0.5f; }},
+        {"the turned flag turned on",
+         [](DrawList& l) {
+             l.items[3].toScreen = l.items[3].toScreen * Affine2D::rotationScale(5, {1, 1});
+         }},
+        {"the glow moved", [](DrawList& l) { l.items[4].toScreen.tx += 40.5f; }},
+        {"the continent faded",
+         [](DrawList& l) {
+             l.items[1].color.a = 0.7f;
+             l.worldSignature = l.signature = 2;
+         }},
+        {"the world moved",
+         [](DrawList& l) {
+             for (std::size_t i = 0; i < l.worldItems; ++i) l.items[i].toScreen.ty -= 7.25f;
+             l.worldSignature = l.signature = 3;
+         }},
+        {"a new background",
+         [](DrawList& l) {
+             l.clear = {0.3f, 0, 0, 1};
+         }},
+        {"a smaller screen",
+         [](DrawList& l) {
+             l.screen = {150, 100};
+         }},
+    };
+    for (const Case& c : cases) {
+        Canvas incremental(kScreen);
+        if (!incremental.painter) GTEST_SKIP() << "no software renderer: " << SDL_GetError();
+        const DrawList before = scene();
+        DrawList after = scene();
+        c.change(after);
+        // Drawn twice first: the flag's copy at its size is made on the second.
+        incremental.draw(before);
+        const auto first = incremental.draw(before);
+        const auto changed = incremental.draw(after);
+        Canvas fresh(kScreen);
+        EXPECT_LE(largestDifference(changed, fresh.draw(after), after.screen), 2) << c.what;
+        if (std::string(c.what) == "nothing") continue;
+        EXPECT_GT(largestDifference(changed, first), 20) << c.what << ": nothing was drawn";
+    }
+}
+
+}  // namespace
+}  // namespace flagtable
+
+#endif
