@@ -36,7 +36,7 @@ void IdleSceneFrame(benchmark::State& state) {
     scenes.add({0, "Idle", [](Scene& s) {
                     GameObject& root = s.createRoot("root");
                     root.addComponent<TaskHost>();
-                    for (int i = 0; i < 500; ++i) root.createChild("o" + std::to_string(i)).addComponent<Spinner>();
+                    for (int i = 0; i < 500; ++i) root.createChild(std::string("o").append(std::to_string(i))).addComponent<Spinner>();
                 }});
     RuntimeOptions options;
     options.fixedFrameTime = backend.frameTime();

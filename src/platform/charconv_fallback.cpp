@@ -103,7 +103,7 @@ Decimal shortestDecimal(T magnitude) {
 
 std::string scientific(const Decimal& d) {
     std::string text(1, d.digits[0]);
-    if (d.digits.size() > 1) text += "." + d.digits.substr(1);
+    if (d.digits.size() > 1) text.append(".").append(d.digits, 1);
     char exponent[16];
     std::snprintf(exponent, sizeof exponent, "e%c%02d", d.exponent < 0 ? '-' : '+',
                   std::abs(d.exponent));

@@ -106,7 +106,7 @@ std::optional<std::string> FilePreferencesStore::keepDamaged() {
     for (int copy = 0; copy < kDamagedCopies; ++copy) {
         auto backup = file_;
         backup += ".damaged";
-        if (copy > 0) backup += "." + std::to_string(copy);
+        if (copy > 0) backup += std::string(".").append(std::to_string(copy));
         std::error_code ec;
         if (std::filesystem::exists(std::filesystem::symlink_status(backup, ec))) continue;
         std::filesystem::rename(file_, backup, ec);
