@@ -1,12 +1,12 @@
 // Asset path resolution under a scratch asset folder: whatever the path, nothing outside the
 // folder is named or read, and nothing aborts. The folder holds a text, a picture and a
 // symbolic link to itself; beside it lie a text and a picture that no asset path may reach.
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "fuzz_check.h"
 #include "media_checksums.h"
@@ -48,15 +48,11 @@ fs::path makeScratch() {
     return top;
 }
 
-const fs::path& scratch() {
-    static const fs::path top = makeScratch();
-    static const bool cleanup = [] {
-        std::atexit([] { fs::remove_all(scratch()); });
-        return true;
-    }();
-    (void)cleanup;
-    return top;
-}
+// Made once per run and removed when the run ends without a crash.
+struct Scratch {
+    fs::path top = makeScratch();
+    ~Scratch() { fs::remove_all(top); }
+};
 
 void checkInside(const fs::path& root, const std::optional<fs::path>& file) {
     if (!file) return;
@@ -67,7 +63,8 @@ void checkInside(const fs::path& root, const std::optional<fs::path>& file) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const fs::path root = scratch() / "assets";
+    static const Scratch scratch;
+    const fs::path root = scratch.top / "assets";
     flagtable::HeadlessBackend backend;
     flagtable::Resources resources(root, backend, {});
     const std::string_view path = flagtable::fuzz::asText(data, size);
