@@ -16,7 +16,11 @@ using flagtable::PreferencesStore;
 class MemoryStore : public PreferencesStore {
   public:
     MemoryStore(std::optional<std::string>& text, bool& damaged) : text_(text), damaged_(damaged) {}
-    Loaded load() override { return {text_, false}; }
+    Loaded load() override {
+        Loaded loaded;
+        loaded.text = text_;
+        return loaded;
+    }
     bool save(std::string_view text, std::string&) override {
         text_ = std::string(text);
         return true;
