@@ -32,8 +32,12 @@ FLAGTABLE_BUILD_PACKAGES=(cmake g++ make pkg-config libgtest-dev libgmock-dev li
 # The browser build: the WebAssembly toolchain, node to run its output and serve the site.
 FLAGTABLE_WEB_PACKAGES=(emscripten nodejs python3 webp)
 
+# The fuzz targets (tools/fuzz/run): Clang with libFuzzer and the sanitizers' runtimes.
+FLAGTABLE_FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
+
 # What ./test needs besides: the web build and the browser its end-to-end test drives.
-FLAGTABLE_TEST_PACKAGES=("${FLAGTABLE_BUILD_PACKAGES[@]}" "${FLAGTABLE_WEB_PACKAGES[@]}" chromium)
+FLAGTABLE_TEST_PACKAGES=("${FLAGTABLE_BUILD_PACKAGES[@]}" "${FLAGTABLE_WEB_PACKAGES[@]}"
+    "${FLAGTABLE_FUZZ_PACKAGES[@]}" chromium)
 
 configure_and_build() {
     local build_dir="$1"

@@ -167,6 +167,8 @@ void Typesetter::endFrame() {
 
 TextLayout Typesetter::build(const TextLayoutRequest& request) {
     TextLayout layout;
+    // A layout without glyphs is as good in any atlas as in this one: kept, not made again.
+    layout.atlasGeneration = atlas_.generation();
     layout.pixelSize = std::min(request.pixelSize, kLargestPixelSize);
     if (layout.pixelSize < 1) return layout;
     const std::vector<TextSpan> spans =

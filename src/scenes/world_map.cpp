@@ -190,7 +190,11 @@ std::optional<WorldMap> parseWorldMap(std::span<const std::uint8_t> bytes, std::
         !in.u32(backgroundCount) || !in.u32(vertexCount) || !in.u32(indexCount)) {
         return fail(error, "damaged map header");
     }
-    if (map.projectionScale <= 0 || !validBox(map.worldMin, map.worldMax)) {
+    // The raw projection stays within 3 units of its centre, so up to this scale every
+    // projected place is a float.
+    constexpr float kLargestScale = 1e38f;
+    if (map.projectionScale <= 0 || map.projectionScale > kLargestScale ||
+        !validBox(map.worldMin, map.worldMax)) {
         return fail(error, "invalid projection or world bounds");
     }
     // Each string takes at least its 2-byte length.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -350,6 +351,23 @@ TEST(WorldMapReader, RefusesEveryTruncationEvenWhenResealed) {
         EXPECT_FALSE(parseWorldMap(bytes, error)) << size;
         EXPECT_FALSE(error.empty()) << size;
     }
+}
+
+// Found by the world_map_body fuzz target: a scale near the largest float put every place
+// it projected at infinity.
+TEST(WorldMapReader, RefusesAScaleThatProjectsPastTheLargestFloat) {
+    std::ifstream in(FLAGTABLE_SOURCE_ASSET_DIR
+                     "/../tests/fuzz/corpus/world_map_body/largest-float-scale",
+                     std::ios::binary);
+    std::vector<std::uint8_t> bytes(kWorldMapHeaderSize);
+    bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), {});
+    ASSERT_GT(bytes.size(), kWorldMapHeaderSize + 24);
+    std::copy_n("FTWM", 4, bytes.begin());
+    writeU32(bytes, 4, 1);
+    reseal(bytes);
+    std::string error;
+    EXPECT_FALSE(parseWorldMap(bytes, error));
+    EXPECT_NE(error.find("invalid projection"), std::string::npos) << error;
 }
 
 TEST(WorldMapReader, MissingFileGivesAnErrorNamingThePath) {

@@ -309,5 +309,19 @@ TEST_F(TypesetterTest, KeepsLayoutsUntilUnusedOrTheAtlasStartsOver) {
     EXPECT_TRUE(drawnFromAtlas(*huge, small.atlas()));
 }
 
+// Found by the typesetter fuzz target (tests/fuzz/corpus/typesetter/atlas-restart-then-empty):
+// a label without glyphs, laid out after the atlas started over, was made again at every ask.
+TEST_F(TypesetterTest, LayoutsWithoutGlyphsAreKeptAfterTheAtlasStartsOver) {
+    Typesetter small(kShippedFonts, nullptr, 64, 128);
+    small.layout(request("Congo", 40));
+    ASSERT_EQ(small.layout(request("ABCDEFGH", 50))->atlasGeneration, 1u);
+    for (const TextLayoutRequest& r : {request("", 20), request("Congo", 0)}) {
+        const auto empty = small.layout(r);
+        EXPECT_TRUE(empty->glyphs.empty());
+        EXPECT_EQ(empty->atlasGeneration, small.atlas().generation());
+        EXPECT_EQ(small.layout(r), empty);
+    }
+}
+
 }  // namespace
 }  // namespace flagtable
