@@ -17,8 +17,10 @@ namespace fs = std::filesystem;
 using Problem = FileRead::Problem;
 
 struct RegularFileTest : ::testing::Test {
-    fs::path folder =
-        fs::temp_directory_path() / ("flagtable-regular-" + std::to_string(::getpid()));
+    // The test's name too: under node every process has the same id, and tests run side by side.
+    fs::path folder = fs::temp_directory_path() /
+                      ("flagtable-regular-" + std::to_string(::getpid()) + "-" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     void SetUp() override {
         fs::remove_all(folder);
         fs::create_directories(folder);
