@@ -302,6 +302,22 @@ TEST_F(Menu, ASecondMenuInTheLaunchFadesInAndShowsNoInformation) {
     EXPECT_TRUE(toggle("Europe Toggle").isOn()) << "the first menu's check was stored";
 }
 
+TEST_F(Menu, LanguagePressInTheFrameTheMenuLoadsSwitchesTheTexts) {
+    t.boot("Menu");
+    // As a scripted click does: in the first frame's input phase, before any first-frame step.
+    bool pressed = false;
+    t.runtime->setInputHook([&] {
+        if (!pressed) pressed = click("Language Button");
+    });
+    t.frames(1);
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(object("Language Flag").getComponent<Image>()->sprite->path,
+              "Textures/languages/Finnish");
+    EXPECT_EQ(t.prefs.getString("savedLanguage"), "Finnish") << "the flag and the texts agree";
+    EXPECT_EQ(object("Play Text").getComponent<TextLabel>()->text, "Pelaa");
+    EXPECT_EQ(logCount("Language button: no country catalogue in the scene"), 0u);
+}
+
 TEST_F(Menu, LinksOpenTheSettingsHostAndOneFixedAppsAddress) {
     t.prefs.setString("savedLanguage", "Danish");
     start();
