@@ -6,6 +6,7 @@
 #include <vector>
 
 namespace flagtable {
+class GameObject;
 class Runtime;
 class cameraController;
 }  // namespace flagtable
@@ -24,20 +25,30 @@ class InvariantChecker {
 
     std::uint64_t checksRun() const { return checks_; }
     // The last check's census, for the memory samples.
-    std::size_t liveObjects() const { return objects_.size(); }
-    std::size_t liveComponents() const { return components_.size(); }
+    std::size_t liveObjects() const { return objects_; }
+    std::size_t liveComponents() const { return components_; }
     // The globe round's controller, when the globe is the active scene.
     cameraController* controller() const { return controller_; }
 
   private:
-    void takeCensus(const Runtime& runtime);
-    void checkStage(std::vector<std::string>& failures);
-    void checkSoundRegistry(const Runtime& runtime, std::vector<std::string>& failures);
-    void checkOwners(Runtime& runtime, std::vector<std::string>& failures);
+    // Pointers to what is owned, sorted, each with whether the census met it.
+    struct Owners {
+        std::vector<const void*> owners;
+        std::vector<bool> met;
+        void take(std::vector<const void*> pointers);
+        void meet(const void* pointer);
+        std::size_t unmet() const;
+    };
 
-    std::vector<const void*> objects_;
-    std::vector<const void*> components_;
-    std::vector<const void*> registries_;
+    void takeCensus(Runtime& runtime);
+    void checkStage(std::vector<std::string>& failures) const;
+    void checkSoundRegistry(const Runtime& runtime, std::vector<std::string>& failures) const;
+    void checkOwners(std::vector<std::string>& failures) const;
+
+    Owners taskOwners_, tweenOwners_, invokeOwners_;
+    std::size_t objects_ = 0;
+    std::size_t components_ = 0;
+    std::vector<const GameObject*> registries_;
     cameraController* controller_ = nullptr;
     std::uint64_t checks_ = 0;
 };

@@ -15,7 +15,8 @@
 #endif
 #endif
 #if FLAGTABLE_SOAK_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's own count of live heap bytes (GCC ships no header for it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace flagtable::soak {
