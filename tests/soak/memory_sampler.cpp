@@ -23,10 +23,10 @@ namespace flagtable::soak {
 namespace {
 
 // Allowed noise: heap in use and resident size may move this much above their warm-up peak.
-constexpr double kHeapShare = 0.05;
-constexpr std::size_t kHeapSlack = 1u << 20;
-constexpr double kResidentShare = 0.10;
-constexpr std::size_t kResidentSlack = 8u << 20;
+constexpr double kHeapShare = 0.02;
+constexpr std::size_t kHeapSlack = 256u << 10;
+constexpr double kResidentShare = 0.05;
+constexpr std::size_t kResidentSlack = 2u << 20;
 
 // A "VmRSS:   1234 kB" line of /proc/self/status, in bytes.
 std::size_t statusBytes(std::string_view key) {

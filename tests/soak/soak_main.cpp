@@ -90,8 +90,14 @@ void print(const SoakOptions& options, const SoakReport& r) {
             static_cast<unsigned long long>(last.questions), last.objects,
             mebibytes(last.memory.heapBytes), mebibytes(last.memory.residentBytes));
     }
-    std::printf("soak: peak RSS %.1f MiB at 1000 questions, %.1f MiB at the end\n",
-                mebibytes(r.peakResidentAt1000), mebibytes(r.peakResidentAtEnd));
+    std::printf("soak: heap/RSS MiB by sample:");
+    for (const auto& sample : r.samples)
+        std::printf(" %.1f/%.1f", mebibytes(sample.memory.heapBytes),
+                    mebibytes(sample.memory.residentBytes));
+    std::printf("\n");
+    if (r.peakResidentAt1000 > 0)
+        std::printf("soak: peak RSS %.1f MiB at 1000 questions\n", mebibytes(r.peakResidentAt1000));
+    std::printf("soak: peak RSS %.1f MiB at the end\n", mebibytes(r.peakResidentAtEnd));
     for (const std::string& failure : r.failures) std::printf("soak: FAILED %s\n", failure.c_str());
     if (r.failures.empty()) std::printf("soak: no findings\n");
 }

@@ -14,10 +14,10 @@ namespace flagtable::soak {
 // asked and every log line that tells of trouble.
 class SoakOutput : public HostOutput {
   public:
-    void log(double time, std::string_view text) override {
+    void log(double, std::string_view text) override {
         if (text.starts_with("Victory Number:")) ++quizQuestions;
         for (std::string_view sign : kTroubleSigns) {
-            if (text.starts_with(sign)) trouble.push_back(stamp(time) + std::string(text));
+            if (text.starts_with(sign)) trouble.emplace_back(text);
         }
     }
     void trace(double, std::string_view) override {}
@@ -33,7 +33,6 @@ class SoakOutput : public HostOutput {
         "A frame task",  "No scene",         "No operation",   "Missing",    "Cannot load",
         "Settings file", "Preference ",      "Could not save", "Refused an", "No sound found",
         "The world map", "Language button:", "Text asset"};
-    static std::string stamp(double time) { return std::to_string(time) + " s: "; }
 };
 
 }  // namespace flagtable::soak
