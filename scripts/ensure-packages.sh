@@ -43,7 +43,7 @@ configure_and_build() {
 
 # The unit tests, the programs they start and the short monkey soak under AddressSanitizer and
 # UndefinedBehaviorSanitizer (FLAGTABLE_SANITIZE, GCC's), the benchmarks not built; any report
-# fails its test. Leaks in system libraries' unloaded code are let pass (tests/sanitizers/lsan.supp).
+# fails its test. Only system libraries' leaks are let pass (tests/sanitizers/lsan.supp says which).
 sanitizer_environment() {
     export ASAN_OPTIONS=check_initialization_order=1:strict_init_order=1
     export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
