@@ -45,6 +45,25 @@ configure_and_build() {
     cmake --build "$build_dir" -j"$(nproc)"
 }
 
+# The unit tests, the programs they start and the short monkey soak under AddressSanitizer and
+# UndefinedBehaviorSanitizer (FLAGTABLE_SANITIZE, GCC's), the benchmarks not built; any report
+# fails its test. Only system libraries' leaks are let pass (tests/sanitizers/lsan.supp says which).
+sanitizer_environment() {
+    export ASAN_OPTIONS=check_initialization_order=1:strict_init_order=1
+    export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS=print_stacktrace=1
+}
+
+run_sanitized_tests() {
+    local build_dir="$1"
+    cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Debug -DFLAGTABLE_SANITIZE=ON >/dev/null
+    (
+        sanitizer_environment
+        cmake --build "$build_dir" -j"$(nproc)" --target flagtable_tests flagtable flagtable_soak
+        ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)"
+    )
+}
+
 # The same code for WebAssembly: the runtime, the headless backend, the app and the unit tests,
 # as node programs, and the browser site; a second argument builds that target alone.
 # emcmake is not used: its test emulator flag makes node 20 exit.

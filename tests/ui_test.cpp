@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/ui.h"
 #include "support/test_runtime.h"
 
@@ -127,6 +129,19 @@ TEST_F(UiFixture, SliderTakesWholeNumbersFromTapsDragsAndValues) {
     t.backend.queueTap({960, 140});
     t.frames(1);
     EXPECT_EQ(slider->value(), 4) << "a scripted tap goes through the same hit-test";
+}
+
+TEST_F(UiFixture, SliderClampsInfinitiesAndIgnoresValuesThatAreNoNumber) {
+    std::vector<float> values;
+    slider->setValue(3);
+    slider->onValueChanged = [&](float v) { values.push_back(v); };
+    slider->setValue(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(slider->value(), 3);
+    slider->setValue(std::numeric_limits<float>::infinity());
+    slider->setValue(-std::numeric_limits<float>::infinity());
+    slider->setValue(-std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(values, (std::vector<float>{6, 2}));
+    EXPECT_EQ(slider->value(), 2);
 }
 
 }  // namespace

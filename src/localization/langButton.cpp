@@ -26,12 +26,19 @@ void langButton::awake() {
 }
 
 void langButton::start() {
+    bindCatalogue();
+}
+
+// Not at wake: the catalogue reads the stored language when it wakes, after the menu's canvas.
+void langButton::bindCatalogue() {
     cCode = runtime().findObjectOfType<countrycode>();
     selection = selectionFor(runtime().programState<LanguageState>().m_savedLanguage);
     showFlag();
 }
 
 void langButton::BUTTON() {
+    // A press in the frame the menu loads comes before this button's first-frame step.
+    if (!cCode) bindCatalogue();
     selection = selection < 5 ? selection + 1 : 0;
     showFlag();
     const auto index = static_cast<std::size_t>(selection);

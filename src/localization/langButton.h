@@ -29,6 +29,7 @@ class langButton : public Behaviour {
     void start() override;
 
   private:
+    void bindCatalogue();
     void showFlag();
 };
 

@@ -388,6 +388,12 @@ void Runtime::cancelInvokes(const Component& owner) {
     std::erase_if(invocations_, [&](const Invocation& i) { return i.owner == &owner; });
 }
 
+std::vector<const Component*> Runtime::invokeOwners() const {
+    std::vector<const Component*> owners;
+    for (const Invocation& invocation : invocations_) owners.push_back(invocation.owner);
+    return owners;
+}
+
 void Runtime::runInvocations() {
     const auto ready = [&](const Invocation& i) {
         return i.issuedFrame < clock_.frame() && clock_.now() + kDueTolerance >= i.due;

@@ -201,6 +201,8 @@ class Runtime {
     void objectDeactivated(GameObject& object);
     void scheduleInvoke(Component& owner, std::string_view name, float delay);
     void cancelInvokes(const Component& owner);
+    // The owner of every delayed call not yet made (checks that none outlives it).
+    std::vector<const Component*> invokeOwners() const;
     void requestActivation(HeldSceneLoad& load);
 
   private:

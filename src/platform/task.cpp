@@ -92,6 +92,14 @@ std::size_t TaskScheduler::runningCountOwnedBy(const Component* owner) const {
     }));
 }
 
+std::vector<const Component*> TaskScheduler::runningOwners() const {
+    std::vector<const Component*> owners;
+    for (const auto& record : records_) {
+        if (!record->finished) owners.push_back(record->owner);
+    }
+    return owners;
+}
+
 void TaskScheduler::stop(TaskId id) {
     if (TaskRecord* record = find(id)) {
         if (record->running) {

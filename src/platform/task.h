@@ -125,6 +125,8 @@ class TaskScheduler {
     bool isRunning(TaskId id) const;
     std::size_t runningCount() const;
     std::size_t runningCountOwnedBy(const Component* owner) const;
+    // The owner of every task still running, once per task (checks that none outlives it).
+    std::vector<const Component*> runningOwners() const;
 
     // Resumes every task whose wait is over; tasks started meanwhile wait for a later frame.
     void resumeDue();

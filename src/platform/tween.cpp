@@ -26,6 +26,14 @@ std::size_t Tweens::countWithLabel(std::string_view label) const {
     }));
 }
 
+std::vector<const GameObject*> Tweens::owners() const {
+    std::vector<const GameObject*> owners;
+    for (const auto& tween : tweens_) {
+        if (!tween.done) owners.push_back(tween.owner);
+    }
+    return owners;
+}
+
 void Tweens::step(float deltaTime) {
     // Indexing: a report may start or cancel tweens.
     const std::size_t count = tweens_.size();

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
-#include <deque>
+#include <vector>
 
 namespace flagtable {
 
@@ -25,6 +26,8 @@ public:
     void cancelOwnedBy(const GameObject& owner);
     std::size_t countWithLabel(std::string_view label) const;
     std::size_t count() const { return tweens_.size(); }
+    // The owner of every tween not yet over, once per tween (checks that none outlives it).
+    std::vector<const GameObject*> owners() const;
     void step(float deltaTime);
 
 private:

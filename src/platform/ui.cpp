@@ -71,6 +71,8 @@ void Toggle::press(Vec2) {
 }
 
 void Slider::setValue(float value) {
+    // No clamp makes a number of NaN (a script may say "nan"): the slider stays where it is.
+    if (std::isnan(value)) return;
     value = std::clamp(value, minValue, maxValue);
     // Halves go to the even neighbour.
     if (wholeNumbers) value = std::nearbyint(value);

@@ -136,7 +136,7 @@ class Slider : public Selectable {
     GameObject* handle = nullptr;
 
     float value() const { return value_; }
-    // Clamps (and rounds to whole numbers when asked); notifies only on change.
+    // Clamps (and rounds to whole numbers when asked); notifies only on change; ignores NaN.
     void setValue(float value);
     void press(Vec2 localPoint) override;
     void drag(Vec2 localPoint) override;

@@ -1,7 +1,9 @@
 #include <cmath>
+#include <limits>
 
 #include "menu/menu_fixture.h"
 #include "platform/ease_curve.h"
+#include "platform/script.h"
 
 namespace flagtable::testing {
 namespace {
@@ -300,6 +302,40 @@ TEST_F(Menu, ASecondMenuInTheLaunchFadesInAndShowsNoInformation) {
     t.runFor(0.6);
     EXPECT_FALSE(cover().gameObject().activeSelf());
     EXPECT_TRUE(toggle("Europe Toggle").isOn()) << "the first menu's check was stored";
+}
+
+TEST_F(Menu, LanguagePressInTheFrameTheMenuLoadsSwitchesTheTexts) {
+    t.boot("Menu");
+    // As a scripted click does: in the first frame's input phase, before any first-frame step.
+    bool pressed = false;
+    t.runtime->setInputHook([&] {
+        if (!pressed) pressed = click("Language Button");
+    });
+    t.frames(1);
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(object("Language Flag").getComponent<Image>()->sprite->path,
+              "Textures/languages/Finnish");
+    EXPECT_EQ(t.prefs.getString("savedLanguage"), "Finnish") << "the flag and the texts agree";
+    EXPECT_EQ(object("Play Text").getComponent<TextLabel>()->text, "Pelaa");
+    EXPECT_EQ(logCount("Language button: no country catalogue in the scene"), 0u);
+}
+
+TEST_F(Menu, PlayerSliderScriptedOutOfRangeOrNoNumberKeepsACountOfTwoToSix) {
+    start();
+    const auto slide = [&](float value) {
+        ScriptAction action;
+        action.kind = ScriptAction::Kind::Slider;
+        action.object = "Player Slider";
+        action.value = value;
+        return applyScriptAction(*t.runtime, action);
+    };
+    EXPECT_EQ(slide(std::numeric_limits<float>::quiet_NaN()), "");
+    EXPECT_EQ(key("PlayerAmount"), 4) << "a script's \"nan\" changes nothing";
+    EXPECT_EQ(logCount("players: nan"), 0u);
+    EXPECT_EQ(slide(-std::numeric_limits<float>::infinity()), "");
+    EXPECT_EQ(key("PlayerAmount"), 2);
+    EXPECT_EQ(slide(1e30f), "");
+    EXPECT_EQ(key("PlayerAmount"), 6);
 }
 
 TEST_F(Menu, LinksOpenTheSettingsHostAndOneFixedAppsAddress) {
