@@ -144,19 +144,21 @@ async function quiz(page, view) {
     let seen = 0;
     for (const player of [1, 2, 3, 4]) {
         await page.waitForFunction((n) => flagtableWeb.test.lines.filter((l) => l.includes(' log Victory Number: ')).length > n,
-            seen, { timeout: 10000, polling: 50 });
+            seen, { timeout: 30000, polling: 50 });
         const victories = (await lines(page)).filter((l) => l.includes(' log Victory Number: '));
         seen = victories.length;
         const [, at, number] = /^(\S+) log Victory Number: (\d+),/.exec(victories[seen - 1]);
         // The input gate opens 2 s after the last right answer; the question comes 1 s after it.
-        await untilTime(page, Number(at) + 1.5, 10000);
+        await untilTime(page, Number(at) + 1.5, 30000);
         const target = `${layout}/Player ${player}/Card ${number}/Answer ${number}/Hit Area`;
         const rect = await hook(page, () => flagtableWeb.test.dump()).then((d) => d.find((l) => l.startsWith(target + ' ')));
         const [x, y, w, h] = /rect=([^ ]+)/.exec(rect)[1].split(',').map(Number);
         const ratio = view.deviceScaleFactor;
         await page.touchscreen.tap((x + w / 2) / ratio, view.viewport.height - (y + h / 2) / ratio);
+        // The next question comes a simulated second later: with the fixed frame time that is
+        // 60 animation frames, which a loaded machine drawing a large canvas may take long to give.
         await page.waitForFunction((n) => flagtableWeb.test.lines.filter((l) => l.includes(' log Victory Number: ')).length > n,
-            seen, { timeout: 5000, polling: 50 }).catch(() => fail(`${view.name}: player ${player}'s tap did not score`));
+            seen, { timeout: 30000, polling: 50 }).catch(() => fail(`${view.name}: player ${player}'s tap did not score`));
         const points = (await hook(page, () => flagtableWeb.test.dump()))
             .filter((l) => l.startsWith(`${layout}/Player ${player}/Score/Point `) && l.includes(' active=1 ')).length;
         check(points === 1, `${view.name}: player ${player} taps answer ${number} and scores (${points} point)`);
