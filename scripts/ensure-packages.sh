@@ -60,7 +60,11 @@ run_sanitized_tests() {
     (
         sanitizer_environment
         cmake --build "$build_dir" -j"$(nproc)" --target flagtable_tests flagtable flagtable_soak
-        ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)"
+        # Left to the native build, since sanitized they cost minutes on two cores: the runs of
+        # the whole desktop under Xvfb (the SDL backend's own tests still run here) and the
+        # layout checks over every screen shape, which are arithmetic on the same code.
+        ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" \
+            -E "DesktopAssetFaults|AppScreenshots|Layout\.EveryShape"
     )
 }
 
