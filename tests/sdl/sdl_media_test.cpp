@@ -115,6 +115,43 @@ TEST(StreamedClip, GivesTheFramesOfTheWholeDecodeInAnyOrder) {
     }
 }
 
+TEST(SampleCursor, CopiesWholeRunsAcrossBlocksAndTheLoopAsFrameByFrame) {
+    const auto file = shippedClip("MusicStart");
+    std::string error;
+    const auto whole = decodeClip(file, 44100, 2, error);
+    ASSERT_TRUE(whole) << error;
+    auto stream = StreamedClip::open(file, error);
+    ASSERT_TRUE(stream) << error;
+    // At the clip's pace from whole frames, blocks go as runs; a half-frame
+    // start interpolates every frame.
+    for (const double from : {17.0, 17.0 + 0.5 / 44100}) {
+        SampleCursor runs, expected;
+        for (SampleCursor* c : {&runs, &expected}) c->setLoop(true);
+        runs.start(*stream, from);
+        expected.start(*whole, from);
+        std::vector<std::int16_t> got(2 * 3000), want(2 * 3000);
+        std::vector<std::int16_t> frame(2);
+        for (int block = 0; block < 20; ++block) {  // 60,000 frames: past the end, from the start
+            runs.render(*stream, got.data(), 3000);
+            for (std::size_t f = 0; f < 3000; ++f) {
+                expected.render(*whole, frame.data(), 1);
+                std::copy(frame.begin(), frame.end(), want.begin() + 2 * f);
+            }
+            ASSERT_EQ(got, want) << "from " << from << ", block " << block;
+        }
+        EXPECT_DOUBLE_EQ(runs.positionSeconds(*stream), expected.positionSeconds(*whole));
+    }
+    // Without output the play head moves the same, looping or ending.
+    SampleCursor looping, ending;
+    looping.setLoop(true);
+    for (SampleCursor* c : {&looping, &ending}) {
+        c->start(*stream, 17.0);
+        c->render(*stream, nullptr, 60000);
+    }
+    EXPECT_DOUBLE_EQ(looping.positionSeconds(*stream), (749700.0 + 60000 - 767340) / 44100);
+    EXPECT_FALSE(ending.playing());
+}
+
 TEST(StreamedClip, ACutFileStreamsWhatItHoldsThenSilence) {
     auto file = shippedClip("MusicLoop");
     file.resize(file.size() / 2);

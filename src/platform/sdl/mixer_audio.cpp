@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -57,11 +58,13 @@ class MixerVoice : public AudioVoice {
             cursor_.start(*clip_, fromSeconds);
         }
         if (audio_.open_ && cursor_.playing()) channel_ = audio_.startMixing(this);
+        if (looping_) decodeWhole();
     }
     void stop() override {
         halt();
         std::lock_guard lock(mutex_);
         cursor_.stop();
+        dropWhole();
     }
     void setVolume(float volume) override {
         mixVolume_ = static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * kFullMixVolume));
@@ -71,8 +74,12 @@ class MixerVoice : public AudioVoice {
         cursor_.setPitch(pitch);
     }
     void setLoop(bool loop) override {
-        std::lock_guard lock(mutex_);
-        cursor_.setLoop(loop);
+        {
+            std::lock_guard lock(mutex_);
+            cursor_.setLoop(loop);
+        }
+        looping_ = loop;
+        if (loop && playing()) decodeWhole();
     }
     float position() const override {
         std::lock_guard lock(mutex_);
@@ -92,6 +99,7 @@ class MixerVoice : public AudioVoice {
         } else if (channel_ >= 0 && !playing()) {
             halt();
         }
+        takeWhole();
     }
 
     void ready() {
@@ -102,7 +110,8 @@ class MixerVoice : public AudioVoice {
             return;
         }
         std::string error;
-        clip_ = StreamedClip::open(loaded->compressed, error);
+        stream_ = StreamedClip::open(loaded->compressed, error);
+        clip_ = stream_;
         if (!clip_) {
             SDL_Log("flagtable: a clip plays silent: %s", error.c_str());
             clip_ = emptyClip(audio_.rate_, audio_.channels_);
@@ -111,15 +120,45 @@ class MixerVoice : public AudioVoice {
 
     // On the audio thread: the voice's next frames added to the block.
     void mixInto(std::int16_t* out, std::vector<std::int16_t>& block) {
-        const auto frames = block.size() / static_cast<std::size_t>(clip_->channels());
+        // Music switched off still moves on, without being decoded.
+        const int volume = mixVolume_;
         {
             std::lock_guard lock(mutex_);
-            cursor_.render(*clip_, block.data(), frames);
+            const auto frames = block.size() / static_cast<std::size_t>(clip_->channels());
+            cursor_.render(*clip_, volume > 0 ? block.data() : nullptr, frames);
         }
-        addScaled(out, block, mixVolume_);
+        if (volume > 0) addScaled(out, block, volume);
     }
 
   private:
+    // Music that loops would be decoded again on every pass: a worker decodes
+    // it whole once, and it plays from memory from then on, until it stops.
+    void decodeWhole() {
+        if (!stream_ || clip_ != stream_) return;
+        wholeWanted_ = true;
+        if (whole_.valid()) return;
+        whole_ = std::async(std::launch::async, [loaded = pending_.get(), rate = audio_.rate_,
+                                                 channels = audio_.channels_] {
+            std::string error;
+            return decodeClip(loaded->compressed, rate, channels, error);
+        });
+    }
+    void takeWhole() {
+        if (!whole_.valid() ||
+            whole_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return;
+        std::shared_ptr<PcmClip> whole = whole_.get();
+        std::lock_guard lock(mutex_);
+        // The same frames at the same rate: the play head carries over.
+        if (wholeWanted_ && whole && whole->frames() == stream_->frames() && cursor_.playing())
+            clip_ = std::move(whole);
+    }
+    // With the lock held.
+    void dropWhole() {
+        if (stream_) clip_ = stream_;
+        wholeWanted_ = false;
+    }
+
     void halt() {
         if (channel_ < 0) return;
         audio_.stopMixing(channel_);
@@ -129,6 +168,10 @@ class MixerVoice : public AudioVoice {
     MixerAudio& audio_;
     MixerAudio::ClipFuture pending_;
     std::shared_ptr<FrameSource> clip_;  // set at the first play, then read by the audio thread
+    std::shared_ptr<FrameSource> stream_;
+    std::future<std::shared_ptr<PcmClip>> whole_;
+    bool wholeWanted_ = false;
+    bool looping_ = false;
     mutable std::mutex mutex_;
     SampleCursor cursor_;
     std::atomic<int> mixVolume_ = kFullMixVolume;
@@ -145,7 +188,9 @@ MixerAudio::MixerAudio(bool openDevice, std::string& error) {
     wanted.freq = 44100;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 2;
-    wanted.samples = 1024;
+    // 46 ms a block: half the wake-ups of 1024 frames, still well within what
+    // players take for the same moment as the picture.
+    wanted.samples = 2048;
     wanted.callback = &MixerAudio::mix;
     wanted.userdata = this;
     SDL_AudioSpec got{};

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace flagtable {
@@ -16,6 +17,9 @@ class FrameSource {
     virtual std::size_t frames() const = 0;
     // Copies frame `index` (below frames()) into out[0..channels()).
     virtual void frame(std::size_t index, std::int16_t* out) = 0;
+    // Up to `count` frames from `index` (below frames()) that lie together in
+    // memory, at least one; none where the clip has no samples to give.
+    virtual std::span<const std::int16_t> run(std::size_t index, std::size_t count) = 0;
     double seconds() const { return rate() > 0 ? static_cast<double>(frames()) / rate() : 0.0; }
 };
 
@@ -31,6 +35,7 @@ struct PcmClip : FrameSource {
     int rate() const override { return sampleRate; }
     std::size_t frames() const override { return frameCount; }
     void frame(std::size_t index, std::int16_t* out) override;
+    std::span<const std::int16_t> run(std::size_t index, std::size_t count) override;
 };
 
 // A play head over a clip: start anywhere, loop back to the start, and step
@@ -52,6 +57,16 @@ class SampleCursor {
     void render(FrameSource& clip, std::int16_t* out, std::size_t frames);
 
   private:
+    // At the clip's own pace from a whole frame: runs of frames copied as they are.
+    bool copiesRuns() const {
+        return step_ == 1 && position_ == static_cast<double>(static_cast<std::size_t>(position_));
+    }
+    // Renders from frame `f` on; returns the frames written.
+    std::size_t copyRun(FrameSource& clip, std::int16_t* out, std::size_t f, std::size_t frames);
+    void interpolate(FrameSource& clip, std::int16_t* out);
+    // Whether the play head is on a frame of the clip, looping back or stopping at its end.
+    bool onClip(double length);
+
     double position_ = 0;  // in frames
     double step_ = 1;
     bool loop_ = false;

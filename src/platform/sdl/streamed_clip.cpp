@@ -87,17 +87,22 @@ StreamedClip::StreamedClip(VorbisStream stream) : stream_(std::move(stream)) {
 
 void StreamedClip::frame(std::size_t index, std::int16_t* out) {
     const auto ch = static_cast<std::size_t>(stream_.channels());
-    if (index == 0) {
-        std::copy_n(firstFrame_.begin(), ch, out);
-        return;
-    }
-    const auto inBlock = [&] { return index >= blockStart_ && index < blockStart_ + blockFrames_; };
-    if (!inBlock() && !unreadable_) decodeBlockAt(index);
-    if (!inBlock()) {
+    const std::span<const std::int16_t> frame = run(index, 1);
+    if (frame.empty()) {
         std::fill(out, out + ch, std::int16_t{0});
         return;
     }
-    std::copy_n(block_.begin() + static_cast<std::ptrdiff_t>((index - blockStart_) * ch), ch, out);
+    std::copy_n(frame.begin(), ch, out);
+}
+
+std::span<const std::int16_t> StreamedClip::run(std::size_t index, std::size_t count) {
+    const auto ch = static_cast<std::size_t>(stream_.channels());
+    if (index == 0) return std::span<const std::int16_t>(firstFrame_).first(ch);
+    const auto inBlock = [&] { return index >= blockStart_ && index < blockStart_ + blockFrames_; };
+    if (!inBlock() && !unreadable_) decodeBlockAt(index);
+    if (!inBlock()) return {};
+    const std::size_t frames = std::min(count, blockStart_ + blockFrames_ - index);
+    return std::span<const std::int16_t>(block_).subspan((index - blockStart_) * ch, frames * ch);
 }
 
 void StreamedClip::decodeBlockAt(std::size_t first) {
