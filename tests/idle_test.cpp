@@ -477,9 +477,28 @@ TEST(PictureMarks, ThePlayTimeBuildsOneListForEachStepOfItsRing) {
     ASSERT_TRUE(globe.host.boot());
     while (runtime.clock().now() < 20) ASSERT_TRUE(globe.host.frame());
     const auto builds = runtime.drawListsBuilt();
+    const auto worldWalks = runtime.worldWalks();
     while (runtime.clock().now() < 50) ASSERT_TRUE(globe.host.frame());
     EXPECT_EQ(runtime.drawListsBuilt(), builds + 30);
+    EXPECT_EQ(runtime.worldWalks(), worldWalks) << "the ring is the interface's: the world is kept";
     EXPECT_GT(globe.host.secondsUntilDue(), 0.5) << "the next step is a second away";
+}
+
+TEST(PictureMarks, TheRevealWalksTheWorldOnlyWhileTheCameraMoves) {
+    ScriptedGame globe("Menu", "at 2 click Play Button\nat 305 tap 640 360\n", {});
+    Runtime& runtime = globe.host.runtime();
+    ASSERT_TRUE(globe.host.boot());
+    const auto walksFrom = [&](double from, double to) {
+        while (runtime.clock().now() < from) EXPECT_TRUE(globe.host.frame());
+        const auto builds = runtime.drawListsBuilt(), walks = runtime.worldWalks();
+        while (runtime.clock().now() < to) EXPECT_TRUE(globe.host.frame());
+        return std::pair{runtime.drawListsBuilt() - builds, runtime.worldWalks() - walks};
+    };
+    const auto [tileBuilds, tileWalks] = walksFrom(306, 314);
+    EXPECT_GT(tileBuilds, 400u) << "the tiles and the spinner change every frame";
+    EXPECT_EQ(tileWalks, 0u);
+    const auto [zoomBuilds, zoomWalks] = walksFrom(316, 317);
+    EXPECT_EQ(zoomWalks, zoomBuilds) << "the camera moves the world";
 }
 
 }  // namespace

@@ -79,18 +79,38 @@ DrawListBuilder::Role DrawListBuilder::role(const Component& component) {
     return r;
 }
 
-const DrawList& DrawListBuilder::build(const Runtime& runtime, ScreenSize screen) {
+const DrawList& DrawListBuilder::build(const Runtime& runtime, ScreenSize screen, bool worldKept) {
     // A glyph atlas that starts over mid-walk leaves the texts before it
     // pointing into the old one: walk again, their layouts then renewed.
     const std::uint64_t generation = text_.atlas().generation();
-    walk(runtime, screen);
-    if (text_.atlas().generation() != generation) walk(runtime, screen);
+    bool whole = !(worldKept && worldWalked_ && list_.screen == screen);
+    if (whole) {
+        walk(runtime, screen);
+    } else {
+        list_.items.resize(list_.worldItems);
+        list_.signature = list_.worldSignature;
+        walkCanvases();
+    }
+    if (text_.atlas().generation() != generation) {
+        walk(runtime, screen);
+        whole = true;
+    }
     text_.endFrame();
-    forgetUnusedLabels();
+    // Labels of a kept world are in use although only whole walks meet them.
+    if (whole) forgetUnusedLabels();
     return list_;
 }
 
 void DrawListBuilder::walk(const Runtime& runtime, ScreenSize screen) {
+    walkingWorld_ = true;
+    walkWorld(runtime, screen);
+    walkingWorld_ = false;
+    walkCanvases();
+    worldWalked_ = true;
+    ++worldWalks_;
+}
+
+void DrawListBuilder::walkWorld(const Runtime& runtime, ScreenSize screen) {
     list_.items.clear();
     list_.screen = screen;
     list_.atlas = &text_.atlas();
@@ -112,7 +132,7 @@ void DrawListBuilder::walk(const Runtime& runtime, ScreenSize screen) {
                                                     screen.height * 0.5f - eye.y * ppu}) *
                              Affine2D::rotationScale(0, {ppu, ppu});
     }
-    canvases_.clear();
+    worldCanvases_.clear();
     for (const Scene* scene :
          {static_cast<const Scene*>(runtime.activeScene()), &runtime.persistentScene()}) {
         if (!scene) continue;
@@ -120,6 +140,11 @@ void DrawListBuilder::walk(const Runtime& runtime, ScreenSize screen) {
     }
     list_.worldItems = list_.items.size();
     list_.worldSignature = list_.signature;
+}
+
+void DrawListBuilder::walkCanvases() {
+    canvases_.clear();
+    for (const auto& [object, parent] : worldCanvases_) visit(*object, parent);
     std::stable_sort(canvases_.begin(), canvases_.end(),
                      [](const auto& a, const auto& b) { return a.second.layer < b.second.layer; });
     const auto found = std::move(canvases_);
@@ -147,6 +172,8 @@ void DrawListBuilder::visit(const GameObject& object, const Carried& parent) {
             // Drawn after the world, by sorting order.
             carried.layer = canvas->sortingOrder;
             canvases_.emplace_back(&object, carried);
+            // A walk of the canvases alone starts again from here.
+            if (walkingWorld_) worldCanvases_.emplace_back(&object, parent);
             return;
         }
     } else {

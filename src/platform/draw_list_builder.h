@@ -3,7 +3,9 @@
 // Builds the frame's draw list from the runtime's objects in one walk down the
 // hierarchy, carrying each parent's frame (`placeChild`, the same rectangles
 // that hit-testing uses) and the product of the group alphas above. Owned by
-// the runtime; the list it returns lives until the next build.
+// the runtime; the list it returns lives until the next build. When only the
+// interface changed, the world's items are kept and only the canvases are
+// walked again, from where the last whole walk met them.
 
 #include <cstdint>
 #include <string>
@@ -27,8 +29,11 @@ class DrawListBuilder {
   public:
     explicit DrawListBuilder(Typesetter& text) : text_(text) {}
 
-    const DrawList& build(const Runtime& runtime, ScreenSize screen);
+    // `worldKept`: nothing in the world changed since the last build.
+    const DrawList& build(const Runtime& runtime, ScreenSize screen, bool worldKept = false);
     const DrawList& list() const { return list_; }
+    // Builds that walked the world too.
+    std::uint64_t worldWalks() const { return worldWalks_; }
 
   private:
     enum class Role { Other, Image, Text, RichText, Particles, Canvas, Group };
@@ -41,6 +46,8 @@ class DrawListBuilder {
         std::int64_t layer = 0;
     };
     void walk(const Runtime& runtime, ScreenSize screen);
+    void walkWorld(const Runtime& runtime, ScreenSize screen);
+    void walkCanvases();
     Role role(const Component& component);
     void visit(const GameObject& object, const Carried& parent);
     void addItems(const GameObject& object, const Carried& carried);
@@ -75,6 +82,11 @@ class DrawListBuilder {
     bool worldVisible_ = false;
     std::vector<std::pair<const std::type_info*, Role>> roles_;
     std::vector<std::pair<const GameObject*, Carried>> canvases_;
+    // The canvases the last whole walk met in the world, with their parents' carried state.
+    std::vector<std::pair<const GameObject*, Carried>> worldCanvases_;
+    bool worldWalked_ = false;
+    bool walkingWorld_ = false;
+    std::uint64_t worldWalks_ = 0;
     std::unordered_map<std::uint64_t, std::pair<Vec2, Vec2>> meshBounds_;
 };
 

@@ -73,7 +73,8 @@ Runtime::Runtime(Backend& backend, Preferences& preferences, SceneTable scenes,
       tasks_(clock_, [this](std::string_view t) { log(t); }),
       tweens_(clock_),
       // A small atlas first: it grows when the texts need it.
-      text_(resources_.root() / "fonts", [this](std::string_view t) { log(t); }, 512),
+      text_(
+          resources_.root() / "fonts", [this](std::string_view t) { log(t); }, 512),
       drawListBuilder_(text_),
       persistent_(std::make_unique<Scene>(*this, std::string(kPersistentSceneName), -1)) {}
 
@@ -134,10 +135,12 @@ const DrawList& Runtime::drawList() {
     if (builtRevision_ == pictureRevision_ && drawListBuilder_.list().screen == now)
         return drawListBuilder_.list();
     // A mark made while building (there should be none) builds again next time.
-    const std::uint64_t revision = pictureRevision_;
+    const std::uint64_t revision = pictureRevision_, worldRevision = worldRevision_;
+    const bool worldKept = builtWorldRevision_ == worldRevision_;
     ++drawListsBuilt_;
-    const DrawList& list = drawListBuilder_.build(*this, now);
+    const DrawList& list = drawListBuilder_.build(*this, now, worldKept);
     builtRevision_ = revision;
+    builtWorldRevision_ = worldRevision;
     return list;
 }
 

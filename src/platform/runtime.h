@@ -166,6 +166,7 @@ class Runtime {
     // the frame).
     const DrawList& drawList();
     std::uint64_t drawListsBuilt() const { return drawListsBuilt_; }
+    std::uint64_t worldWalks() const { return drawListBuilder_.worldWalks(); }
     TaskScheduler& tasks() { return tasks_; }
     Backend& backend() const { return backend_; }
     // Device services, traced.
@@ -194,8 +195,13 @@ class Runtime {
     // Runs in the input phase of every frame, after the backend's presses (scripted input).
     void setInputHook(std::function<void()> hook) { inputHook_ = std::move(hook); }
 
-    // Called by objects and components.
-    void markPictureChanged() { ++pictureRevision_; }
+    // Called by objects and components. A change under a canvas leaves the
+    // world's part of the picture as it was, so its part of the list is kept.
+    void markPictureChanged() {
+        ++pictureRevision_;
+        ++worldRevision_;
+    }
+    void markInterfaceChanged() { ++pictureRevision_; }
     void componentAdded(Component& component);
     void objectActivated(GameObject& object);
     void objectDeactivated(GameObject& object);
@@ -240,7 +246,9 @@ class Runtime {
     DrawListBuilder drawListBuilder_;
     Input input_;
     std::uint64_t pictureRevision_ = 0;
+    std::uint64_t worldRevision_ = 0;
     std::optional<std::uint64_t> builtRevision_;  // what the last draw list shows
+    std::optional<std::uint64_t> builtWorldRevision_;
     std::uint64_t drawListsBuilt_ = 0;
     double longestFrame_ = kLongestFrameSeconds;
     int sleepTimeout_ = kSleepTimeoutSystem;

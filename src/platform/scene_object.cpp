@@ -74,7 +74,16 @@ Runtime& GameObject::runtime() const {
 }
 
 void GameObject::markPictureChanged() const {
-    runtime().markPictureChanged();
+    if (underCanvas_) {
+        runtime().markInterfaceChanged();
+    } else {
+        runtime().markPictureChanged();
+    }
+}
+
+void GameObject::setUnderCanvas() {
+    underCanvas_ = true;
+    for (auto& c : children_) c->setUnderCanvas();
 }
 
 void GameObject::setTag(std::string tag) {
@@ -160,6 +169,7 @@ GameObject& GameObject::createChild(std::string name) {
     auto object = std::make_unique<GameObject>(*scene_, std::move(name));
     object->parent_ = this;
     object->activeInHierarchy_ = activeInHierarchy_;
+    object->underCanvas_ = underCanvas_;
     children_.push_back(std::move(object));
     markPictureChanged();
     return *children_.back();
@@ -171,8 +181,10 @@ std::string GameObject::path() const {
 
 void GameObject::attach(std::unique_ptr<Component> component) {
     component->object_ = this;
-    components_.push_back(std::move(component));
+    // Marked as the world's before it counts as the interface's.
     markPictureChanged();
+    if (dynamic_cast<const Canvas*>(component.get())) setUnderCanvas();
+    components_.push_back(std::move(component));
     runtime().componentAdded(*components_.back());
 }
 

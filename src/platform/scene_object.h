@@ -223,6 +223,8 @@ class GameObject {
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
   private:
+    // A canvas came onto the object: it and everything below are the interface.
+    void setUnderCanvas();
     friend class Runtime;
     friend class Scene;
     void setRect(const RectLayout& rect);
@@ -236,6 +238,7 @@ class GameObject {
     bool active_ = true;
     // Cached: this and every ancestor active and not destroyed.
     bool activeInHierarchy_ = true;
+    bool underCanvas_ = false;  // drawn by a canvas, not in the world
     bool destroyed_ = false;
     GameObject* parent_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
