@@ -95,6 +95,9 @@ TEST(StreamedClip, GivesTheFramesOfTheWholeDecodeInAnyOrder) {
     ASSERT_TRUE(stream) << error;
     ASSERT_EQ(stream->frames(), whole->frames());
     EXPECT_EQ(stream->frames(), 767340u) << "17.4 s at 44.1 kHz";
+    const auto inBlocks = StreamedClip::decodeWhole(file, error);
+    ASSERT_TRUE(inBlocks) << error;
+    EXPECT_EQ(inBlocks->samples, whole->samples) << "held whole, decoded a block at a time";
     std::int16_t expected[2], got[2];
     const auto same = [&](std::size_t index) {
         whole->frame(index, expected);

@@ -137,10 +137,9 @@ class MixerVoice : public AudioVoice {
         if (!stream_ || clip_ != stream_) return;
         wholeWanted_ = true;
         if (whole_.valid()) return;
-        whole_ = std::async(std::launch::async, [loaded = pending_.get(), rate = audio_.rate_,
-                                                 channels = audio_.channels_] {
+        whole_ = std::async(std::launch::async, [loaded = pending_.get()] {
             std::string error;
-            return decodeClip(loaded->compressed, rate, channels, error);
+            return StreamedClip::decodeWhole(loaded->compressed, error);
         });
     }
     void takeWhole() {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace flagtable {
 namespace {
@@ -74,6 +75,24 @@ std::unique_ptr<StreamedClip> StreamedClip::open(std::vector<std::uint8_t> file,
     auto stream = VorbisStream::open(std::move(file), error);
     if (!stream) return nullptr;
     return std::unique_ptr<StreamedClip>(new StreamedClip(std::move(*stream)));
+}
+
+std::shared_ptr<PcmClip> StreamedClip::decodeWhole(std::vector<std::uint8_t> file,
+                                                   std::string& error) {
+    auto stream = VorbisStream::open(std::move(file), error);
+    if (!stream) return nullptr;
+    auto clip = std::make_shared<PcmClip>();
+    clip->channelCount = stream->channels();
+    clip->sampleRate = stream->sampleRate();
+    const auto ch = static_cast<std::size_t>(stream->channels());
+    clip->samples.reserve(stream->lengthFrames() * ch);
+    std::vector<float> decoded(kBlockFrames * ch);
+    while (const std::size_t frames = stream->read(decoded)) {
+        const auto end = decoded.begin() + static_cast<std::ptrdiff_t>(frames * ch);
+        std::transform(decoded.begin(), end, std::back_inserter(clip->samples), toSample16);
+    }
+    clip->frameCount = clip->samples.size() / ch;
+    return clip;
 }
 
 StreamedClip::StreamedClip(VorbisStream stream) : stream_(std::move(stream)) {

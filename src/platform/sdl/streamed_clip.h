@@ -27,6 +27,9 @@ std::shared_ptr<PcmClip> decodeClip(const std::vector<std::uint8_t>& file, int r
 class StreamedClip : public FrameSource {
   public:
     static std::unique_ptr<StreamedClip> open(std::vector<std::uint8_t> file, std::string& error);
+    // The same frames held whole, decoded a block at a time so that no more
+    // than the clip's 16-bit samples are ever held.
+    static std::shared_ptr<PcmClip> decodeWhole(std::vector<std::uint8_t> file, std::string& error);
 
     int channels() const override { return stream_.channels(); }
     int rate() const override { return stream_.sampleRate(); }
