@@ -38,6 +38,8 @@ class Mode:
         # (label, from, to) in wall seconds after the launch, which trail game time by the start.
         self.cpu_windows = [("play time, nothing moving", 5, 15 if quick else 65)]
         if not quick:
+            # The first minute holds the music's one decoding; a later one shows the rest.
+            self.cpu_windows.append(("play time, nothing moving, a later minute", 185, 245))
             self.cpu_windows.append(("reveal", 301, 344.5))
         self.bench_args = (["--benchmark_repetitions=3", "--benchmark_min_time=0.01"] if quick
                            else ["--benchmark_repetitions=5"])
@@ -305,7 +307,8 @@ def report(args, heading, starts, rss_kb, shares, groups, walls, bench):
     rows = [["Start to first picture, whole process", start_cell, "under ~35 ms"],
             [f"Peak memory (max RSS), whole {mode.round_seconds} s round",
              f"{rss_kb / 1024:.1f} MB", "under 45 MB"]]
-    goals = {"play time, nothing moving": "under 0.1 %", "reveal": "under 3 %"}
+    goals = {"play time, nothing moving": "under 0.1 %",
+             "play time, nothing moving, a later minute": "under 0.1 %", "reveal": "under 3 %"}
     for label, start, end in mode.cpu_windows:
         rows.append([f"CPU, {label} ({start:g}-{end:g} s)",
                      f"{100 * shares[label]:.2f} % of a core", goals[label]])
