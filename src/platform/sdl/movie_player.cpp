@@ -8,8 +8,10 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/regular_file.h"
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/movie_module.h"
+#include "platform/sdl/streamed_clip.h"
 
 namespace flagtable {
 namespace {
@@ -26,7 +28,35 @@ SDL_YUV_CONVERSION_MODE conversionFor(MovieColors colors) {
     return SDL_YUV_CONVERSION_BT601;
 }
 
+std::shared_ptr<PcmClip> decodeSound(const std::filesystem::path& file, int rate, int channels,
+                                     std::string& error) {
+    FileRead read = readRegularFile(file, kMaxVorbisFileBytes);
+    if (!read.bytes) {
+        error = file.filename().string() + " " + read.reason;
+        return nullptr;
+    }
+    const std::vector<std::uint8_t> bytes(read.bytes->begin(), read.bytes->end());
+    auto clip = decodeClip(bytes, rate, channels, error);
+    if (!clip) error = file.filename().string() + ": " + error;
+    return clip;
+}
+
 }  // namespace
+
+std::filesystem::path MoviePlayer::pictureFile(const std::filesystem::path& movie) {
+    return std::filesystem::path(movie).replace_extension(".ivf");
+}
+
+MoviePlayer::OpenedMovie MoviePlayer::open(const std::filesystem::path& movie, int rate,
+                                           int channels) {
+    OpenedMovie opened;
+    opened.decoder = openMovie(pictureFile(movie), opened.error);
+    if (opened.decoder && rate > 0) {
+        const auto sound = std::filesystem::path(movie).replace_extension(".ogg");
+        opened.sound = decodeSound(sound, rate, channels, opened.soundError);
+    }
+    return opened;
+}
 
 MoviePlayer::MoviePlayer(SDL_Renderer* renderer, MixerAudio& audio)
     : renderer_(renderer), audio_(audio) {}
@@ -44,14 +74,12 @@ void MoviePlayer::start(const std::filesystem::path& file, Color background, Mov
     controls_ = controls;
     scaling_ = scaling;
     clock_ = lastShown_ = 0;
+    endLogged_ = false;
     file_ = file;
     const int rate = audio_.audible() ? audio_.rate() : 0;
     const int channels = audio_.channels();
-    opening_ = std::async(std::launch::async, [file, rate, channels] {
-        OpenedMovie opened;
-        opened.decoder = openMovie(file, rate, channels, opened.error);
-        return opened;
-    });
+    opening_ = std::async(std::launch::async,
+                          [file, rate, channels] { return open(file, rate, channels); });
     if (!opensInBackground_ && opened()) showDue();
 }
 
@@ -100,16 +128,19 @@ bool MoviePlayer::opened() {
                 opened.error.c_str());
         return false;
     }
-    if (auto samples = decoder_->takeSound(); !samples.empty()) {
-        auto clip = std::make_shared<PcmClip>();
-        clip->samples = std::move(samples);
-        clip->sampleRate = audio_.rate();
-        clip->channelCount = audio_.channels();
-        clip->frameCount = clip->samples.size() / static_cast<std::size_t>(audio_.channels());
-        sound_ = audio_.createVoice(std::move(clip));
-        sound_->play(0);
-    }
+    playSound(opened);
     return true;
+}
+
+void MoviePlayer::playSound(const OpenedMovie& opened) {
+    if (!opened.sound) {
+        if (!opened.soundError.empty())
+            SDL_Log("flagtable: the movie %s plays silent: %s", file_.filename().c_str(),
+                    opened.soundError.c_str());
+        return;
+    }
+    sound_ = audio_.createVoice(opened.sound);
+    sound_->play(0);
 }
 
 void MoviePlayer::advance(double seconds) {
@@ -131,7 +162,13 @@ void MoviePlayer::showDue() {
         if (upload()) ++pictures_;
         d.next();
     }
-    if (!d.pending() && clock_ >= lastShown_ + d.frameDuration()) stop();
+    if (d.pending()) return;
+    if (!d.problem().empty() && !endLogged_) {
+        SDL_Log("flagtable: the movie %s ends early: %s", file_.filename().c_str(),
+                d.problem().c_str());
+        endLogged_ = true;
+    }
+    if (clock_ >= lastShown_ + d.frameDuration()) stop();
 }
 
 bool MoviePlayer::upload() {

@@ -14,23 +14,29 @@ namespace flagtable {
 
 class MixerAudio;
 class MovieDecoder;
+struct PcmClip;
 
 // A full-screen movie decoded by the movie module (movie_decoder.h) into a
-// streaming texture, its sound (if any) decoded whole and played on a mixer
-// voice. The movie opens on a worker thread, the module's first load
-// included; meanwhile the screen shows the background. The movie clock is
+// streaming texture, its sound decoded whole and played on a mixer voice.
+// The desktop plays its own encoding of a movie: the pictures as VP8 in IVF
+// and the sound as Ogg Vorbis, files beside the one the game names, of its
+// name with another extension. The movie opens on a worker thread, the
+// module's first load included; meanwhile the screen shows the background. The movie clock is
 // moved by the frame time from the first picture on, so a fixed frame time
 // gives exact frames. Unless told to start in the background, a movie's
 // first frame waits for it to open, so that frame counts stay exact.
 class MoviePlayer {
   public:
     MoviePlayer(SDL_Renderer* renderer, MixerAudio& audio);
+    // The desktop's pictures of the movie the game names.
+    static std::filesystem::path pictureFile(const std::filesystem::path& movie);
     ~MoviePlayer();
     MoviePlayer(const MoviePlayer&) = delete;
     MoviePlayer& operator=(const MoviePlayer&) = delete;
 
     void setOpensInBackground(bool on) { opensInBackground_ = on; }
-    // A movie that cannot be opened logs why and ends without a picture.
+    // A movie that cannot be opened logs why and ends without a picture; one
+    // without its sound logs why and plays silent.
     void start(const std::filesystem::path& file, Color background, MovieControls controls,
                MovieScaling scaling);
     void stop();
@@ -57,7 +63,11 @@ class MoviePlayer {
     struct OpenedMovie {
         std::unique_ptr<MovieDecoder> decoder;
         std::string error;  // why there is none
+        std::shared_ptr<PcmClip> sound;
+        std::string soundError;  // why there is none, when there should be
     };
+    static OpenedMovie open(const std::filesystem::path& movie, int rate, int channels);
+    void playSound(const OpenedMovie& opened);
     std::future<OpenedMovie> opening_;
     // A movie stopped while it opened, dropped once it is open.
     std::future<OpenedMovie> abandoned_;
@@ -70,6 +80,7 @@ class MoviePlayer {
     double clock_ = 0;
     double lastShown_ = 0;
     std::uint64_t pictures_ = 0;
+    bool endLogged_ = false;
 };
 
 }  // namespace flagtable

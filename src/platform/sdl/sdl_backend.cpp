@@ -408,7 +408,7 @@ void SdlBackend::playFullScreenMovie(const std::string& file, Color background,
     std::filesystem::path path = file;
     std::error_code ec;
     for (const auto& candidate : {assetRoot() / "movies" / file, assetRoot() / file}) {
-        if (std::filesystem::is_regular_file(candidate, ec)) {
+        if (std::filesystem::is_regular_file(MoviePlayer::pictureFile(candidate), ec)) {
             path = candidate;
             break;
         }
