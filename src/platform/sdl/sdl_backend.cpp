@@ -1,6 +1,5 @@
 #include "platform/sdl/sdl_backend.h"
 
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +16,7 @@
 #include "platform/sdl/sound_library_errors.h"
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/movie_player.h"
+#include "platform/sdl/png_file.h"
 #include "platform/sdl/scene_painter.h"
 
 namespace flagtable {
@@ -273,13 +273,10 @@ std::unique_ptr<AudioVoice> SdlBackend::createVoice(const std::string& clipFile)
 }
 
 std::optional<ImageInfo> SdlBackend::probeImage(const std::string& file) {
-    if (const auto size = pngSize(file))
-        return ImageInfo{static_cast<int>(size->width), static_cast<int>(size->height)};
-    SDL_Surface* surface = IMG_Load(file.c_str());
-    if (!surface) return std::nullopt;
-    const ImageInfo info{surface->w, surface->h};
-    SDL_FreeSurface(surface);
-    return info;
+    // The pictures are PNG files, the only kind loadPng reads.
+    const auto size = pngSize(file);
+    if (!size) return std::nullopt;
+    return ImageInfo{static_cast<int>(size->width), static_cast<int>(size->height)};
 }
 
 void SdlBackend::advanceMedia(double seconds) {
@@ -381,8 +378,8 @@ bool SdlBackend::saveScreenshot(Runtime& runtime, const std::filesystem::path& f
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), screen_.width, screen_.height, 32,
                                            screen_.width * 4, SDL_PIXELFORMAT_ARGB8888);
-    const bool saved = surface && IMG_SavePNG(surface, file.c_str()) == 0;
-    if (!saved) error = SDL_GetError();
+    const bool saved = surface ? savePng(surface, file.string(), error) : false;
+    if (!surface) error = SDL_GetError();
     SDL_FreeSurface(surface);
     return saved;
 }
