@@ -47,17 +47,6 @@ std::filesystem::path MoviePlayer::pictureFile(const std::filesystem::path& movi
     return std::filesystem::path(movie).replace_extension(".ivf");
 }
 
-MoviePlayer::OpenedMovie MoviePlayer::open(const std::filesystem::path& movie, int rate,
-                                           int channels) {
-    OpenedMovie opened;
-    opened.decoder = openMovie(pictureFile(movie), opened.error);
-    if (opened.decoder && rate > 0) {
-        const auto sound = std::filesystem::path(movie).replace_extension(".ogg");
-        opened.sound = decodeSound(sound, rate, channels, opened.soundError);
-    }
-    return opened;
-}
-
 MoviePlayer::MoviePlayer(SDL_Renderer* renderer, MixerAudio& audio)
     : renderer_(renderer), audio_(audio) {}
 
@@ -76,17 +65,41 @@ void MoviePlayer::start(const std::filesystem::path& file, Color background, Mov
     clock_ = lastShown_ = 0;
     endLogged_ = false;
     file_ = file;
-    const int rate = audio_.audible() ? audio_.rate() : 0;
-    const int channels = audio_.channels();
-    opening_ = std::async(std::launch::async,
-                          [file, rate, channels] { return open(file, rate, channels); });
-    if (!opensInBackground_ && opened()) showDue();
+    beginOpening(audio_.audible() ? audio_.rate() : 0, audio_.channels());
+    if (opensInBackground_) {
+        if (picturesOpened(kFirstPictureWait)) showDue();
+        return;
+    }
+    if (!picturesOpened(std::chrono::hours(1))) return;
+    soundOpening_.wait();
+    takeSound();
+    showDue();
+}
+
+void MoviePlayer::beginOpening(int rate, int channels) {
+    // The pictures are handed over as soon as they open; the sound, decoded
+    // next, when the thread ends.
+    std::promise<OpenedPictures> pictures;
+    picturesOpening_ = pictures.get_future();
+    soundOpening_ = std::async(std::launch::async, [file = file_, rate, channels,
+                                                    pictures = std::move(pictures)]() mutable {
+        OpenedPictures opened;
+        opened.decoder = openMovie(pictureFile(file), opened.error);
+        const bool playing = opened.decoder != nullptr;
+        pictures.set_value(std::move(opened));
+        OpenedSound sound;
+        if (playing && rate > 0)
+            sound.clip = decodeSound(std::filesystem::path(file).replace_extension(".ogg"), rate,
+                                     channels, sound.error);
+        return sound;
+    });
 }
 
 void MoviePlayer::stop() {
     // A movie still opening is dropped once it is open, without the frame
     // waiting for it.
-    if (opening_.valid()) abandoned_ = std::move(opening_);
+    picturesOpening_ = {};
+    if (soundOpening_.valid()) abandoned_ = std::move(soundOpening_);
     const bool released = decoder_ != nullptr;
     decoder_.reset();
     if (sound_) sound_->stop();
@@ -95,8 +108,8 @@ void MoviePlayer::stop() {
 }
 
 void MoviePlayer::returnFreedMemory() {
-    // The decoder's tens of megabytes are free but still held by the
-    // allocator, partly in the opening thread's arena.
+    // The decoder's megabytes are free but still held by the allocator,
+    // partly in the opening thread's arena.
     malloc_trim(0);
 }
 
@@ -109,49 +122,52 @@ void MoviePlayer::dropAbandoned() {
 }
 
 bool MoviePlayer::active() const {
-    return opening_.valid() || decoder_ != nullptr;
+    return picturesOpening_.valid() || decoder_ != nullptr;
 }
 
 bool MoviePlayer::cancellable() const {
     return controls_ != MovieControls::Hidden;
 }
 
-bool MoviePlayer::opened() {
-    if (!opening_.valid()) return decoder_ != nullptr;
-    if (opensInBackground_ &&
-        opening_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-        return false;
-    OpenedMovie opened = opening_.get();
+bool MoviePlayer::picturesOpened(std::chrono::nanoseconds wait) {
+    if (!picturesOpening_.valid()) return decoder_ != nullptr;
+    if (picturesOpening_.wait_for(wait) != std::future_status::ready) return false;
+    OpenedPictures opened = picturesOpening_.get();
     decoder_ = std::move(opened.decoder);
-    if (!decoder_) {
-        SDL_Log("flagtable: cannot play the movie %s: %s", file_.filename().c_str(),
-                opened.error.c_str());
-        return false;
-    }
-    playSound(opened);
-    return true;
+    if (decoder_) return true;
+    SDL_Log("flagtable: cannot play the movie %s: %s", file_.filename().c_str(),
+            opened.error.c_str());
+    stop();
+    return false;
 }
 
-void MoviePlayer::playSound(const OpenedMovie& opened) {
-    if (!opened.sound) {
-        if (!opened.soundError.empty())
+void MoviePlayer::takeSound() {
+    if (!soundOpening_.valid() ||
+        soundOpening_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    const OpenedSound opened = soundOpening_.get();
+    if (!opened.clip) {
+        if (!opened.error.empty())
             SDL_Log("flagtable: the movie %s plays silent: %s", file_.filename().c_str(),
-                    opened.soundError.c_str());
+                    opened.error.c_str());
         return;
     }
-    sound_ = audio_.createVoice(opened.sound);
-    sound_->play(0);
+    // Decoded after the first picture showed, it joins the pictures where they are.
+    sound_ = audio_.createVoice(opened.clip);
+    sound_->play(static_cast<float>(clock_));
 }
 
 void MoviePlayer::advance(double seconds) {
     dropAbandoned();
-    if (opening_.valid()) {
+    if (picturesOpening_.valid()) {
         // The clock starts at the first picture, whenever the movie opened.
-        if (opened()) showDue();
+        if (picturesOpened(std::chrono::seconds(0))) showDue();
+        takeSound();
         return;
     }
     if (!decoder_) return;
     clock_ += seconds;
+    takeSound();
     showDue();
 }
 

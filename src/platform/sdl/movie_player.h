@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -21,10 +22,12 @@ struct PcmClip;
 // The desktop plays its own encoding of a movie: the pictures as VP8 in IVF
 // and the sound as Ogg Vorbis, files beside the one the game names, of its
 // name with another extension. The movie opens on a worker thread, the
-// module's first load included; meanwhile the screen shows the background. The movie clock is
-// moved by the frame time from the first picture on, so a fixed frame time
-// gives exact frames. Unless told to start in the background, a movie's
-// first frame waits for it to open, so that frame counts stay exact.
+// module's first load included; the screen shows the background until the
+// first picture is there, and the sound, decoded next, joins the pictures at
+// the movie's clock. The movie clock is moved by the frame time from the
+// first picture on, so a fixed frame time gives exact frames. Unless told to
+// start in the background, a movie's first frame waits for it to open, its
+// sound included, so that frame counts stay exact.
 class MoviePlayer {
   public:
     MoviePlayer(SDL_Renderer* renderer, MixerAudio& audio);
@@ -49,8 +52,23 @@ class MoviePlayer {
     double clock() const { return clock_; }
 
   private:
-    // Takes the opened movie once it is there; false while it is not.
-    bool opened();
+    // A first picture that opens within a frame's time shows in the first
+    // frame: the next frame would come no sooner.
+    static constexpr std::chrono::milliseconds kFirstPictureWait{16};
+    struct OpenedPictures {
+        std::unique_ptr<MovieDecoder> decoder;
+        std::string error;  // why there is none
+    };
+    struct OpenedSound {
+        std::shared_ptr<PcmClip> clip;
+        std::string error;  // why there is none, when there should be
+    };
+    void beginOpening(int rate, int channels);
+    // Takes the opened pictures once they are there, waiting at most `wait`;
+    // false while they are not, or when they cannot be opened.
+    bool picturesOpened(std::chrono::nanoseconds wait);
+    // Plays the sound from the movie's clock once it is decoded.
+    void takeSound();
     // Uploads the pictures due by the clock; the movie ends after the last.
     void showDue();
     void dropAbandoned();
@@ -60,17 +78,10 @@ class MoviePlayer {
     MixerAudio& audio_;
     bool opensInBackground_ = false;
     std::filesystem::path file_;
-    struct OpenedMovie {
-        std::unique_ptr<MovieDecoder> decoder;
-        std::string error;  // why there is none
-        std::shared_ptr<PcmClip> sound;
-        std::string soundError;  // why there is none, when there should be
-    };
-    static OpenedMovie open(const std::filesystem::path& movie, int rate, int channels);
-    void playSound(const OpenedMovie& opened);
-    std::future<OpenedMovie> opening_;
-    // A movie stopped while it opened, dropped once it is open.
-    std::future<OpenedMovie> abandoned_;
+    std::future<OpenedPictures> picturesOpening_;
+    std::future<OpenedSound> soundOpening_;
+    // The opening thread of a movie stopped while it opened, dropped once done.
+    std::future<OpenedSound> abandoned_;
     std::unique_ptr<MovieDecoder> decoder_;
     std::unique_ptr<AudioVoice> sound_;
     SDL_Texture* texture_ = nullptr;
