@@ -52,13 +52,11 @@ MoviePlayer::MoviePlayer(SDL_Renderer* renderer, MixerAudio& audio)
 
 MoviePlayer::~MoviePlayer() {
     stop();
-    if (texture_) SDL_DestroyTexture(texture_);
 }
 
 void MoviePlayer::start(const std::filesystem::path& file, Color background, MovieControls controls,
                         MovieScaling scaling) {
     stop();
-    if (texture_) SDL_DestroyTexture(std::exchange(texture_, nullptr));
     background_ = background;
     controls_ = controls;
     scaling_ = scaling;
@@ -104,6 +102,8 @@ void MoviePlayer::stop() {
     decoder_.reset();
     if (sound_) sound_->stop();
     sound_.reset();
+    // The picture's texture holds a frame as YUV and as the screen's pixels.
+    if (texture_) SDL_DestroyTexture(std::exchange(texture_, nullptr));
     if (released) returnFreedMemory();
 }
 

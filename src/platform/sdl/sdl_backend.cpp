@@ -1,23 +1,22 @@
 #include "platform/sdl/sdl_backend.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
 #include "platform/hasher.h"
+#include "platform/locale_names.h"
 #include "platform/media_probe.h"
 #include "platform/posix/asset_root.h"
 #include "platform/posix/file_preferences_store.h"
 #include "platform/runtime.h"
 #include "platform/sdl/gl_probe.h"
-#include "platform/locale_names.h"
-#include "platform/sdl/sound_library_errors.h"
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/movie_player.h"
 #include "platform/sdl/png_file.h"
 #include "platform/sdl/scene_painter.h"
+#include "platform/sdl/sound_library_errors.h"
 
 namespace flagtable {
 namespace {
@@ -378,8 +377,11 @@ bool SdlBackend::saveScreenshot(Runtime& runtime, const std::filesystem::path& f
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), screen_.width, screen_.height, 32,
                                            screen_.width * 4, SDL_PIXELFORMAT_ARGB8888);
-    const bool saved = surface ? savePng(surface, file.string(), error) : false;
-    if (!surface) error = SDL_GetError();
+    if (!surface) {
+        error = SDL_GetError();
+        return false;
+    }
+    const bool saved = savePng(surface, file.string(), error);
     SDL_FreeSurface(surface);
     return saved;
 }
