@@ -25,8 +25,7 @@ ensure_packages() {
 # The packages every build needs, the desktop backend's libraries included, and the X
 # server the tests run the real program under.
 FLAGTABLE_BUILD_PACKAGES=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-    libsdl2-dev libsdl2-image-dev libstb-dev
-    libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+    libsdl2-dev libstb-dev libvpx-dev
     xvfb xauth)
 
 # The browser build: the WebAssembly toolchain, node to run its output and serve the site.

@@ -30,6 +30,13 @@ extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
         }
     }
     using Present = void (*)(SDL_Renderer*);
-    static const auto next = reinterpret_cast<Present>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
+    // SDL comes with the desktop module, loaded into a scope of its own that
+    // RTLD_NEXT does not search.
+    static const auto next = [] {
+        void* found = dlsym(RTLD_NEXT, "SDL_RenderPresent");
+        if (!found)
+            found = dlsym(dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD), "SDL_RenderPresent");
+        return reinterpret_cast<Present>(found);
+    }();
     if (next) next(renderer);
 }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <array>
 #include <cstdio>
@@ -14,6 +13,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+
+#include "platform/sdl/png_file.h"
 
 namespace flagtable {
 namespace {
@@ -73,10 +74,8 @@ struct AppScreenshots : ::testing::Test {
     };
     static Picture load(const fs::path& file) {
         Picture p;
-        if (SDL_Surface* raw = IMG_Load(file.c_str())) {
-            p.surface.reset(SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0));
-            SDL_FreeSurface(raw);
-        }
+        std::string error;
+        p.surface.reset(loadPng(file.string(), error));
         return p;
     }
     static std::array<int, 3> commonestColour(const Picture& p) {

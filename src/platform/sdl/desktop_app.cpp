@@ -1,5 +1,6 @@
 #include "platform/sdl/desktop_app.h"
 
+#include <malloc.h>
 #include <time.h>
 
 #include <algorithm>
@@ -23,6 +24,15 @@ namespace flagtable {
 namespace {
 
 constexpr double kStampTolerance = 1e-9;
+
+// Pictures being read and the movie take and free buffers of a megabyte and
+// more. At a fixed threshold such buffers are always mapped apart and go
+// back to the system when freed; glibc's default raises the threshold after
+// the first is freed, and later ones then stay behind in the heap.
+void keepLargeBuffersApart() {
+    constexpr int kMappedFromBytes = 128 * 1024;
+    mallopt(M_MMAP_THRESHOLD, kMappedFromBytes);
+}
 
 struct DesktopOptions {
     ScreenSize window{1280, 720};
@@ -97,6 +107,7 @@ std::string desktopUsage() {
 int runDesktop(const std::vector<std::string>& args, const SceneTable& scenes, std::ostream& out,
                std::ostream& err) {
     const auto launched = std::chrono::steady_clock::now();
+    keepLargeBuffersApart();
     auto parsed = parseOptions(args);
     if (auto* error = std::get_if<std::string>(&parsed)) {
         err << "flagtable: " << *error << '\n' << runnerUsage() << desktopUsage();

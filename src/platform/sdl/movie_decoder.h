@@ -2,14 +2,13 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace flagtable {
 
 // What the movie player takes from the movie module, a shared object of its
 // own (libflagtable_movie.so beside the program) that alone links the
-// decoding libraries, so that they are loaded when a movie first plays and
-// never when none does. No decoding library type appears here.
+// decoding library, so that it is loaded when a movie first plays and never
+// when none does. No decoding library type appears here.
 
 enum class MovieColors { Bt601, Bt709, Jpeg };
 
@@ -31,15 +30,13 @@ class MovieDecoder {
     virtual const MoviePicture* pending() const = 0;
     // Decodes the picture after the pending one.
     virtual void next() = 0;
-    // The sound track decoded whole, interleaved at the rate and channel count
-    // the movie was opened with; empty when there is none. Handed over once.
-    virtual std::vector<std::int16_t> takeSound() = 0;
+    // Why the pictures ended before the file did; empty when they did not.
+    virtual const std::string& problem() const = 0;
 };
 
 // The module's one entry point: the opened movie with its first picture
 // decoded, or null with the reason in `error`.
-using OpenMovieFunction = MovieDecoder* (*)(const char* file, int soundRate, int soundChannels,
-                                            std::string* error);
+using OpenMovieFunction = MovieDecoder* (*)(const char* file, std::string* error);
 inline constexpr const char* kOpenMovieSymbol = "flagtable_open_movie";
 inline constexpr const char* kMovieModuleFile = "libflagtable_movie.so";
 

@@ -24,11 +24,10 @@ OpenMovieFunction loadModule(std::string& error) {
 
 }  // namespace
 
-std::unique_ptr<MovieDecoder> openMovie(const std::filesystem::path& file, int soundRate,
-                                        int soundChannels, std::string& error) {
+std::unique_ptr<MovieDecoder> openMovie(const std::filesystem::path& file, std::string& error) {
     const OpenMovieFunction open = loadModule(error);
     if (!open) return nullptr;
-    return std::unique_ptr<MovieDecoder>(open(file.c_str(), soundRate, soundChannels, &error));
+    return std::unique_ptr<MovieDecoder>(open(file.c_str(), &error));
 }
 
 }  // namespace flagtable

@@ -12,7 +12,6 @@ namespace flagtable {
 // beside the program (FLAGTABLE_MOVIE_MODULE names another file) and which
 // then stays loaded. Any thread may call it. Null with the reason in `error`
 // when the module or the movie cannot be opened.
-std::unique_ptr<MovieDecoder> openMovie(const std::filesystem::path& file, int soundRate,
-                                        int soundChannels, std::string& error);
+std::unique_ptr<MovieDecoder> openMovie(const std::filesystem::path& file, std::string& error);
 
 }  // namespace flagtable

@@ -8,8 +8,10 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/regular_file.h"
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/movie_module.h"
+#include "platform/sdl/streamed_clip.h"
 
 namespace flagtable {
 namespace {
@@ -26,49 +28,88 @@ SDL_YUV_CONVERSION_MODE conversionFor(MovieColors colors) {
     return SDL_YUV_CONVERSION_BT601;
 }
 
+std::shared_ptr<PcmClip> decodeSound(const std::filesystem::path& file, int rate, int channels,
+                                     std::string& error) {
+    FileRead read = readRegularFile(file, kMaxVorbisFileBytes);
+    if (!read.bytes) {
+        error = file.filename().string() + " " + read.reason;
+        return nullptr;
+    }
+    const std::vector<std::uint8_t> bytes(read.bytes->begin(), read.bytes->end());
+    auto clip = decodeClip(bytes, rate, channels, error);
+    if (!clip) error = file.filename().string() + ": " + error;
+    return clip;
+}
+
 }  // namespace
+
+std::filesystem::path MoviePlayer::pictureFile(const std::filesystem::path& movie) {
+    return std::filesystem::path(movie).replace_extension(".ivf");
+}
 
 MoviePlayer::MoviePlayer(SDL_Renderer* renderer, MixerAudio& audio)
     : renderer_(renderer), audio_(audio) {}
 
 MoviePlayer::~MoviePlayer() {
     stop();
-    if (texture_) SDL_DestroyTexture(texture_);
 }
 
 void MoviePlayer::start(const std::filesystem::path& file, Color background, MovieControls controls,
                         MovieScaling scaling) {
     stop();
-    if (texture_) SDL_DestroyTexture(std::exchange(texture_, nullptr));
     background_ = background;
     controls_ = controls;
     scaling_ = scaling;
     clock_ = lastShown_ = 0;
+    endLogged_ = false;
     file_ = file;
-    const int rate = audio_.audible() ? audio_.rate() : 0;
-    const int channels = audio_.channels();
-    opening_ = std::async(std::launch::async, [file, rate, channels] {
-        OpenedMovie opened;
-        opened.decoder = openMovie(file, rate, channels, opened.error);
-        return opened;
+    beginOpening(audio_.audible() ? audio_.rate() : 0, audio_.channels());
+    if (opensInBackground_) {
+        if (picturesOpened(kFirstPictureWait)) showDue();
+        return;
+    }
+    if (!picturesOpened(std::chrono::hours(1))) return;
+    soundOpening_.wait();
+    takeSound();
+    showDue();
+}
+
+void MoviePlayer::beginOpening(int rate, int channels) {
+    // The pictures are handed over as soon as they open; the sound, decoded
+    // next, when the thread ends.
+    std::promise<OpenedPictures> pictures;
+    picturesOpening_ = pictures.get_future();
+    soundOpening_ = std::async(std::launch::async, [file = file_, rate, channels,
+                                                    pictures = std::move(pictures)]() mutable {
+        OpenedPictures opened;
+        opened.decoder = openMovie(pictureFile(file), opened.error);
+        const bool playing = opened.decoder != nullptr;
+        pictures.set_value(std::move(opened));
+        OpenedSound sound;
+        if (playing && rate > 0)
+            sound.clip = decodeSound(std::filesystem::path(file).replace_extension(".ogg"), rate,
+                                     channels, sound.error);
+        return sound;
     });
-    if (!opensInBackground_ && opened()) showDue();
 }
 
 void MoviePlayer::stop() {
     // A movie still opening is dropped once it is open, without the frame
     // waiting for it.
-    if (opening_.valid()) abandoned_ = std::move(opening_);
+    picturesOpening_ = {};
+    if (soundOpening_.valid()) abandoned_ = std::move(soundOpening_);
     const bool released = decoder_ != nullptr;
     decoder_.reset();
     if (sound_) sound_->stop();
     sound_.reset();
+    // The picture's texture holds a frame as YUV and as the screen's pixels.
+    if (texture_) SDL_DestroyTexture(std::exchange(texture_, nullptr));
     if (released) returnFreedMemory();
 }
 
 void MoviePlayer::returnFreedMemory() {
-    // The decoder's tens of megabytes are free but still held by the
-    // allocator, partly in the opening thread's arena.
+    // The decoder's megabytes are free but still held by the allocator,
+    // partly in the opening thread's arena.
     malloc_trim(0);
 }
 
@@ -81,46 +122,52 @@ void MoviePlayer::dropAbandoned() {
 }
 
 bool MoviePlayer::active() const {
-    return opening_.valid() || decoder_ != nullptr;
+    return picturesOpening_.valid() || decoder_ != nullptr;
 }
 
 bool MoviePlayer::cancellable() const {
     return controls_ != MovieControls::Hidden;
 }
 
-bool MoviePlayer::opened() {
-    if (!opening_.valid()) return decoder_ != nullptr;
-    if (opensInBackground_ &&
-        opening_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-        return false;
-    OpenedMovie opened = opening_.get();
+bool MoviePlayer::picturesOpened(std::chrono::nanoseconds wait) {
+    if (!picturesOpening_.valid()) return decoder_ != nullptr;
+    if (picturesOpening_.wait_for(wait) != std::future_status::ready) return false;
+    OpenedPictures opened = picturesOpening_.get();
     decoder_ = std::move(opened.decoder);
-    if (!decoder_) {
-        SDL_Log("flagtable: cannot play the movie %s: %s", file_.filename().c_str(),
-                opened.error.c_str());
-        return false;
+    if (decoder_) return true;
+    SDL_Log("flagtable: cannot play the movie %s: %s", file_.filename().c_str(),
+            opened.error.c_str());
+    stop();
+    return false;
+}
+
+void MoviePlayer::takeSound() {
+    if (!soundOpening_.valid() ||
+        soundOpening_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    const OpenedSound opened = soundOpening_.get();
+    if (!opened.clip) {
+        if (!opened.error.empty())
+            SDL_Log("flagtable: the movie %s plays silent: %s", file_.filename().c_str(),
+                    opened.error.c_str());
+        return;
     }
-    if (auto samples = decoder_->takeSound(); !samples.empty()) {
-        auto clip = std::make_shared<PcmClip>();
-        clip->samples = std::move(samples);
-        clip->sampleRate = audio_.rate();
-        clip->channelCount = audio_.channels();
-        clip->frameCount = clip->samples.size() / static_cast<std::size_t>(audio_.channels());
-        sound_ = audio_.createVoice(std::move(clip));
-        sound_->play(0);
-    }
-    return true;
+    // Decoded after the first picture showed, it joins the pictures where they are.
+    sound_ = audio_.createVoice(opened.clip);
+    sound_->play(static_cast<float>(clock_));
 }
 
 void MoviePlayer::advance(double seconds) {
     dropAbandoned();
-    if (opening_.valid()) {
+    if (picturesOpening_.valid()) {
         // The clock starts at the first picture, whenever the movie opened.
-        if (opened()) showDue();
+        if (picturesOpened(std::chrono::seconds(0))) showDue();
+        takeSound();
         return;
     }
     if (!decoder_) return;
     clock_ += seconds;
+    takeSound();
     showDue();
 }
 
@@ -131,7 +178,13 @@ void MoviePlayer::showDue() {
         if (upload()) ++pictures_;
         d.next();
     }
-    if (!d.pending() && clock_ >= lastShown_ + d.frameDuration()) stop();
+    if (d.pending()) return;
+    if (!d.problem().empty() && !endLogged_) {
+        SDL_Log("flagtable: the movie %s ends early: %s", file_.filename().c_str(),
+                d.problem().c_str());
+        endLogged_ = true;
+    }
+    if (clock_ >= lastShown_ + d.frameDuration()) stop();
 }
 
 bool MoviePlayer::upload() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -14,23 +15,31 @@ namespace flagtable {
 
 class MixerAudio;
 class MovieDecoder;
+struct PcmClip;
 
 // A full-screen movie decoded by the movie module (movie_decoder.h) into a
-// streaming texture, its sound (if any) decoded whole and played on a mixer
-// voice. The movie opens on a worker thread, the module's first load
-// included; meanwhile the screen shows the background. The movie clock is
-// moved by the frame time from the first picture on, so a fixed frame time
-// gives exact frames. Unless told to start in the background, a movie's
-// first frame waits for it to open, so that frame counts stay exact.
+// streaming texture, its sound decoded whole and played on a mixer voice.
+// The desktop plays its own encoding of a movie: the pictures as VP8 in IVF
+// and the sound as Ogg Vorbis, files beside the one the game names, of its
+// name with another extension. The movie opens on a worker thread, the
+// module's first load included; the screen shows the background until the
+// first picture is there, and the sound, decoded next, joins the pictures at
+// the movie's clock. The movie clock is moved by the frame time from the
+// first picture on, so a fixed frame time gives exact frames. Unless told to
+// start in the background, a movie's first frame waits for it to open, its
+// sound included, so that frame counts stay exact.
 class MoviePlayer {
   public:
     MoviePlayer(SDL_Renderer* renderer, MixerAudio& audio);
+    // The desktop's pictures of the movie the game names.
+    static std::filesystem::path pictureFile(const std::filesystem::path& movie);
     ~MoviePlayer();
     MoviePlayer(const MoviePlayer&) = delete;
     MoviePlayer& operator=(const MoviePlayer&) = delete;
 
     void setOpensInBackground(bool on) { opensInBackground_ = on; }
-    // A movie that cannot be opened logs why and ends without a picture.
+    // A movie that cannot be opened logs why and ends without a picture; one
+    // without its sound logs why and plays silent.
     void start(const std::filesystem::path& file, Color background, MovieControls controls,
                MovieScaling scaling);
     void stop();
@@ -43,8 +52,23 @@ class MoviePlayer {
     double clock() const { return clock_; }
 
   private:
-    // Takes the opened movie once it is there; false while it is not.
-    bool opened();
+    // A first picture that opens within a frame's time shows in the first
+    // frame: the next frame would come no sooner.
+    static constexpr std::chrono::milliseconds kFirstPictureWait{16};
+    struct OpenedPictures {
+        std::unique_ptr<MovieDecoder> decoder;
+        std::string error;  // why there is none
+    };
+    struct OpenedSound {
+        std::shared_ptr<PcmClip> clip;
+        std::string error;  // why there is none, when there should be
+    };
+    void beginOpening(int rate, int channels);
+    // Takes the opened pictures once they are there, waiting at most `wait`;
+    // false while they are not, or when they cannot be opened.
+    bool picturesOpened(std::chrono::nanoseconds wait);
+    // Plays the sound from the movie's clock once it is decoded.
+    void takeSound();
     // Uploads the pictures due by the clock; the movie ends after the last.
     void showDue();
     void dropAbandoned();
@@ -54,13 +78,10 @@ class MoviePlayer {
     MixerAudio& audio_;
     bool opensInBackground_ = false;
     std::filesystem::path file_;
-    struct OpenedMovie {
-        std::unique_ptr<MovieDecoder> decoder;
-        std::string error;  // why there is none
-    };
-    std::future<OpenedMovie> opening_;
-    // A movie stopped while it opened, dropped once it is open.
-    std::future<OpenedMovie> abandoned_;
+    std::future<OpenedPictures> picturesOpening_;
+    std::future<OpenedSound> soundOpening_;
+    // The opening thread of a movie stopped while it opened, dropped once done.
+    std::future<OpenedSound> abandoned_;
     std::unique_ptr<MovieDecoder> decoder_;
     std::unique_ptr<AudioVoice> sound_;
     SDL_Texture* texture_ = nullptr;
@@ -70,6 +91,7 @@ class MoviePlayer {
     double clock_ = 0;
     double lastShown_ = 0;
     std::uint64_t pictures_ = 0;
+    bool endLogged_ = false;
 };
 
 }  // namespace flagtable

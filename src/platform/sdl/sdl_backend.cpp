@@ -1,23 +1,22 @@
 #include "platform/sdl/sdl_backend.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
 #include "platform/hasher.h"
+#include "platform/locale_names.h"
 #include "platform/media_probe.h"
 #include "platform/posix/asset_root.h"
 #include "platform/posix/file_preferences_store.h"
 #include "platform/runtime.h"
 #include "platform/sdl/gl_probe.h"
-#include "platform/locale_names.h"
-#include "platform/sdl/sound_library_errors.h"
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/movie_player.h"
+#include "platform/sdl/png_file.h"
 #include "platform/sdl/scene_painter.h"
+#include "platform/sdl/sound_library_errors.h"
 
 namespace flagtable {
 namespace {
@@ -273,13 +272,10 @@ std::unique_ptr<AudioVoice> SdlBackend::createVoice(const std::string& clipFile)
 }
 
 std::optional<ImageInfo> SdlBackend::probeImage(const std::string& file) {
-    if (const auto size = pngSize(file))
-        return ImageInfo{static_cast<int>(size->width), static_cast<int>(size->height)};
-    SDL_Surface* surface = IMG_Load(file.c_str());
-    if (!surface) return std::nullopt;
-    const ImageInfo info{surface->w, surface->h};
-    SDL_FreeSurface(surface);
-    return info;
+    // The pictures are PNG files, the only kind loadPng reads.
+    const auto size = pngSize(file);
+    if (!size) return std::nullopt;
+    return ImageInfo{static_cast<int>(size->width), static_cast<int>(size->height)};
 }
 
 void SdlBackend::advanceMedia(double seconds) {
@@ -381,8 +377,11 @@ bool SdlBackend::saveScreenshot(Runtime& runtime, const std::filesystem::path& f
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), screen_.width, screen_.height, 32,
                                            screen_.width * 4, SDL_PIXELFORMAT_ARGB8888);
-    const bool saved = surface && IMG_SavePNG(surface, file.c_str()) == 0;
-    if (!saved) error = SDL_GetError();
+    if (!surface) {
+        error = SDL_GetError();
+        return false;
+    }
+    const bool saved = savePng(surface, file.string(), error);
     SDL_FreeSurface(surface);
     return saved;
 }
@@ -408,7 +407,7 @@ void SdlBackend::playFullScreenMovie(const std::string& file, Color background,
     std::filesystem::path path = file;
     std::error_code ec;
     for (const auto& candidate : {assetRoot() / "movies" / file, assetRoot() / file}) {
-        if (std::filesystem::is_regular_file(candidate, ec)) {
+        if (std::filesystem::is_regular_file(MoviePlayer::pictureFile(candidate), ec)) {
             path = candidate;
             break;
         }

@@ -1,9 +1,9 @@
 #include "platform/sdl/sprite_textures.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include "platform/resources.h"
+#include "platform/sdl/png_file.h"
 
 namespace flagtable {
 namespace {
@@ -70,9 +70,10 @@ void SpriteTextures::prepareScaled(const Sprite& sprite, int width, int height) 
 }
 
 SpriteTextures::Picture SpriteTextures::load(const Sprite& sprite) const {
-    SDL_Surface* read = IMG_Load(sprite.file.c_str());
+    std::string error;
+    SDL_Surface* read = loadPng(sprite.file, error);
     if (!read) {
-        SDL_Log("flagtable: cannot read the picture %s: %s", sprite.file.c_str(), IMG_GetError());
+        SDL_Log("flagtable: cannot read the picture %s: %s", sprite.file.c_str(), error.c_str());
         return {};
     }
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(read, SDL_PIXELFORMAT_ARGB8888, 0);
