@@ -24,10 +24,11 @@ bool edgeSeparates(const Triangle& t, const Triangle& u, float tolerance) {
         const float inside =
             normal.x * (t[(k + 2) % 3].x - a.x) + normal.y * (t[(k + 2) % 3].y - a.y);
         const float side = inside > 0 ? 1.0f : -1.0f;
+        const float margin = tolerance * std::hypot(normal.x, normal.y);
         bool allBeyond = true;
         for (const Vec2& p : u) {
             const float d = side * (normal.x * (p.x - a.x) + normal.y * (p.y - a.y));
-            if (d > tolerance * std::hypot(normal.x, normal.y)) {
+            if (d > margin) {
                 allBeyond = false;
                 break;
             }
@@ -37,7 +38,22 @@ bool edgeSeparates(const Triangle& t, const Triangle& u, float tolerance) {
     return false;
 }
 
-bool overlap(const Triangle& t, const Triangle& u, float tolerance) {
+struct Box {
+    Vec2 low, high;
+};
+
+Box boxOf(const Triangle& t) {
+    const auto [minX, maxX] = std::minmax({t[0].x, t[1].x, t[2].x});
+    const auto [minY, maxY] = std::minmax({t[0].y, t[1].y, t[2].y});
+    return {{minX, minY}, {maxX, maxY}};
+}
+
+// Boxes apart by more than the tolerance settle it without the edges.
+bool overlap(const Triangle& t, const Box& tBox, const Triangle& u, const Box& uBox,
+             float tolerance) {
+    if (tBox.high.x < uBox.low.x + tolerance || uBox.high.x < tBox.low.x + tolerance ||
+        tBox.high.y < uBox.low.y + tolerance || uBox.high.y < tBox.low.y + tolerance)
+        return false;
     return !edgeSeparates(t, u, tolerance) && !edgeSeparates(u, t, tolerance);
 }
 
@@ -73,16 +89,19 @@ bool trianglesOverlap(const Mesh2D& mesh) {
                           cells - 1);
     };
     std::vector<std::vector<std::size_t>> grid(static_cast<std::size_t>(cells) * cells);
+    std::vector<Box> boxes;
+    for (const Triangle& t : triangles) boxes.push_back(boxOf(t));
     const float width = std::max(high.x - low.x, 1e-12f), height = std::max(high.y - low.y, 1e-12f);
     for (std::size_t i = 0; i < triangles.size(); ++i) {
         const Triangle& t = triangles[i];
-        const auto [minX, maxX] = std::minmax({t[0].x, t[1].x, t[2].x});
-        const auto [minY, maxY] = std::minmax({t[0].y, t[1].y, t[2].y});
-        for (int y = cellOf(minY, low.y, height); y <= cellOf(maxY, low.y, height); ++y) {
-            for (int x = cellOf(minX, low.x, width); x <= cellOf(maxX, low.x, width); ++x) {
+        const Box& box = boxes[i];
+        for (int y = cellOf(box.low.y, low.y, height); y <= cellOf(box.high.y, low.y, height);
+             ++y) {
+            for (int x = cellOf(box.low.x, low.x, width); x <= cellOf(box.high.x, low.x, width);
+                 ++x) {
                 auto& cell = grid[static_cast<std::size_t>(y) * cells + x];
                 for (const std::size_t j : cell) {
-                    if (overlap(t, triangles[j], tolerance)) return true;
+                    if (overlap(t, box, triangles[j], boxes[j], tolerance)) return true;
                 }
                 cell.push_back(i);
             }

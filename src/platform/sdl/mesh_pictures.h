@@ -39,6 +39,8 @@ class MeshPictures {
     bool draw(std::uint64_t key, SDL_Color color);
     // Ends a drawn frame: lets go of pictures not drawn for a while.
     void endFrame();
+    // Whether two of the mesh's triangles overlap (remembered by mesh id).
+    bool overlapping(const Mesh2D& mesh);
 
   private:
     struct Entry {
@@ -51,7 +53,6 @@ class MeshPictures {
         std::uint64_t lastUsed = 0;  // in drawn frames
     };
     bool fill(Entry& entry, const Mesh2D& mesh);
-    bool overlapping(const Mesh2D& mesh);
 
     SDL_Renderer* renderer_;
     bool software_;

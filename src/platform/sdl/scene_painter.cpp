@@ -10,6 +10,7 @@
 #include "platform/resources.h"
 #include "platform/sdl/draw_list_diff.h"
 #include "platform/sdl/triangle_cull.h"
+#include "platform/sdl/triangle_runs.h"
 #include "platform/text_layout.h"
 #include "platform/ui.h"
 
@@ -221,7 +222,9 @@ void ScenePainter::prepareItems(std::size_t from, std::size_t to, const DirtyReg
                                        [&](const PixelRect& r) { return overlaps(areas_[i], r); });
         if (!shown && !region.all()) continue;
         const Affine2D m = shift_ * item.toScreen;
-        if (item.kind == DrawKind::Mesh && item.mesh && sdlColor(item.color).a < 255) {
+        // The software renderer fills translucent shapes as runs instead.
+        if (item.kind == DrawKind::Mesh && item.mesh && sdlColor(item.color).a < 255 &&
+            !software_) {
             meshPictures_.prepare(pictureKey(item), *item.mesh, m,
                                   pixelsOf(boundsOnScreen(m, item.min, item.max), list_->screen),
                                   height);
@@ -339,15 +342,21 @@ void ScenePainter::drawMesh(const DrawItem& item) {
     vertices_.clear();
     for (const Vec2& p : mesh.vertices)
         vertices_.push_back(vertex(toScreen, p, list_->screen.height, color, {0, 0}));
+    // An opaque shape replaces what is under it: the software renderer then
+    // fills instead of blending every pixel.
+    SDL_SetRenderDrawBlendMode(renderer_,
+                               color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    if (software_ && (color.a == 255 || !meshPictures_.overlapping(mesh))) {
+        const std::vector<SDL_Rect>& runs = runs_.cover(vertices_, mesh.indices, clip_);
+        SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+        SDL_RenderFillRects(renderer_, runs.data(), static_cast<int>(runs.size()));
+        return;
+    }
     // Only the triangles that draw a pixel here are worth the renderer's time.
     keepDrawnTriangles(vertices_, mesh.indices, clip_, software_, indices_);
     if (indices_.empty()) return;
     const auto* first = reinterpret_cast<const float*>(&vertices_[0].position);
     const int stride = static_cast<int>(sizeof(SDL_Vertex));
-    // An opaque shape replaces what is under it: the software renderer then
-    // fills instead of blending every pixel.
-    SDL_SetRenderDrawBlendMode(renderer_,
-                               color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_RenderGeometryRaw(renderer_, nullptr, first, stride, &vertices_[0].color, stride,
                           &vertices_[0].tex_coord.x, stride, static_cast<int>(vertices_.size()),
                           indices_.data(), static_cast<int>(indices_.size()), sizeof(int));
