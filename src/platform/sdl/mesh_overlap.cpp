@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "platform/ui.h"
@@ -10,7 +11,8 @@
 namespace flagtable {
 namespace {
 
-using Triangle = std::array<Vec2, 3>;
+using Triangle = OverlapSearch::Triangle;
+using Box = OverlapSearch::Box;
 
 float cross(Vec2 a, Vec2 b) {
     return a.x * b.y - a.y * b.x;
@@ -38,10 +40,6 @@ bool edgeSeparates(const Triangle& t, const Triangle& u, float tolerance) {
     return false;
 }
 
-struct Box {
-    Vec2 low, high;
-};
-
 Box boxOf(const Triangle& t) {
     const auto [minX, maxX] = std::minmax({t[0].x, t[1].x, t[2].x});
     const auto [minY, maxY] = std::minmax({t[0].y, t[1].y, t[2].y});
@@ -59,9 +57,9 @@ bool overlap(const Triangle& t, const Box& tBox, const Triangle& u, const Box& u
 
 }  // namespace
 
-bool trianglesOverlap(const Mesh2D& mesh) {
-    std::vector<Triangle> triangles;
-    Vec2 low{INFINITY, INFINITY}, high{-INFINITY, -INFINITY};
+OverlapSearch::OverlapSearch(const Mesh2D& mesh) {
+    Vec2 high{-INFINITY, -INFINITY};
+    low_ = {INFINITY, INFINITY};
     for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
         Triangle t;
         bool valid = true;
@@ -73,41 +71,71 @@ bool trianglesOverlap(const Mesh2D& mesh) {
         // A flat triangle draws nothing.
         if (!valid || cross(t[1] - t[0], t[2] - t[0]) == 0) continue;
         for (const Vec2& p : t) {
-            low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+            low_ = {std::min(low_.x, p.x), std::min(low_.y, p.y)};
             high = {std::max(high.x, p.x), std::max(high.y, p.y)};
         }
-        triangles.push_back(t);
+        triangles_.push_back(t);
+        boxes_.push_back(boxOf(t));
     }
-    if (triangles.size() < 2) return false;
-    // Triangles are compared only with those sharing a cell of a grid.
-    const float extent = std::max(high.x - low.x, high.y - low.y);
-    const float tolerance = extent * 1e-5f;
-    const int cells =
-        std::max(1, static_cast<int>(std::sqrt(static_cast<float>(triangles.size()))));
-    const auto cellOf = [&](float v, float from, float size) {
-        return std::clamp(static_cast<int>((v - from) / size * static_cast<float>(cells)), 0,
-                          cells - 1);
-    };
-    std::vector<std::vector<std::size_t>> grid(static_cast<std::size_t>(cells) * cells);
-    std::vector<Box> boxes;
-    for (const Triangle& t : triangles) boxes.push_back(boxOf(t));
-    const float width = std::max(high.x - low.x, 1e-12f), height = std::max(high.y - low.y, 1e-12f);
-    for (std::size_t i = 0; i < triangles.size(); ++i) {
-        const Triangle& t = triangles[i];
-        const Box& box = boxes[i];
-        for (int y = cellOf(box.low.y, low.y, height); y <= cellOf(box.high.y, low.y, height);
-             ++y) {
-            for (int x = cellOf(box.low.x, low.x, width); x <= cellOf(box.high.x, low.x, width);
-                 ++x) {
-                auto& cell = grid[static_cast<std::size_t>(y) * cells + x];
-                for (const std::size_t j : cell) {
-                    if (overlap(t, box, triangles[j], boxes[j], tolerance)) return true;
-                }
-                cell.push_back(i);
+    if (triangles_.size() < 2) {
+        next_ = triangles_.size();
+        return;
+    }
+    tolerance_ = std::max(high.x - low_.x, high.y - low_.y) * 1e-5f;
+    cells_ = std::max(1, static_cast<int>(std::sqrt(static_cast<float>(triangles_.size()))));
+    size_ = {std::max(high.x - low_.x, 1e-12f), std::max(high.y - low_.y, 1e-12f)};
+    grid_.resize(static_cast<std::size_t>(cells_) * cells_);
+    comparedWith_.assign(triangles_.size(), triangles_.size());
+}
+
+int OverlapSearch::cellOf(float v, float from, float size) const {
+    return std::clamp(static_cast<int>((v - from) / size * static_cast<float>(cells_)), 0,
+                      cells_ - 1);
+}
+
+void OverlapSearch::advance(std::size_t triangles) {
+    for (const std::size_t end = std::min(triangles_.size(), next_ + triangles); next_ < end;) {
+        if (compareWithEarlier(next_)) {
+            found_ = true;
+            next_ = triangles_.size();
+        } else {
+            ++next_;
+        }
+    }
+    if (done()) {
+        // Only the answer is kept.
+        triangles_ = {};
+        boxes_ = {};
+        grid_ = {};
+        comparedWith_ = {};
+    }
+}
+
+// Triangles are compared only with those sharing a cell of a grid, a pair in
+// many cells once.
+bool OverlapSearch::compareWithEarlier(std::size_t i) {
+    const Triangle& t = triangles_[i];
+    const Box& box = boxes_[i];
+    for (int y = cellOf(box.low.y, low_.y, size_.y); y <= cellOf(box.high.y, low_.y, size_.y);
+         ++y) {
+        for (int x = cellOf(box.low.x, low_.x, size_.x); x <= cellOf(box.high.x, low_.x, size_.x);
+             ++x) {
+            auto& cell = grid_[static_cast<std::size_t>(y) * cells_ + x];
+            for (const std::size_t j : cell) {
+                if (comparedWith_[j] == i) continue;
+                comparedWith_[j] = i;
+                if (overlap(t, box, triangles_[j], boxes_[j], tolerance_)) return true;
             }
+            cell.push_back(i);
         }
     }
     return false;
+}
+
+bool trianglesOverlap(const Mesh2D& mesh) {
+    OverlapSearch search(mesh);
+    search.advance(SIZE_MAX);
+    return search.overlapping();
 }
 
 }  // namespace flagtable

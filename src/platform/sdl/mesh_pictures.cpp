@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <span>
 
 #include "platform/sdl/mesh_overlap.h"
@@ -89,9 +90,20 @@ void MeshPictures::prepare(std::uint64_t key, const Mesh2D& mesh, const Affine2D
 }
 
 bool MeshPictures::overlapping(const Mesh2D& mesh) {
-    const auto [it, added] = overlapping_.try_emplace(mesh.id);
-    if (added) it->second = trianglesOverlap(mesh);
-    return it->second;
+    if (!knowsOverlap(mesh)) learnOverlap(mesh, SIZE_MAX);
+    return overlapping_[mesh.id];
+}
+
+void MeshPictures::learnOverlap(const Mesh2D& mesh, std::size_t triangles) {
+    if (knowsOverlap(mesh)) return;
+    if (!search_ || searched_ != mesh.id) {
+        search_.emplace(mesh);
+        searched_ = mesh.id;
+    }
+    search_->advance(triangles);
+    if (!search_->done()) return;
+    overlapping_[mesh.id] = search_->overlapping();
+    search_.reset();
 }
 
 bool MeshPictures::fill(Entry& entry, const Mesh2D& mesh) {

@@ -3,15 +3,16 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/geometry.h"
 #include "platform/sdl/dirty_region.h"
+#include "platform/sdl/mesh_overlap.h"
+#include "platform/ui.h"
 
 namespace flagtable {
-
-struct Mesh2D;
 
 // Translucent shapes as pictures. The software renderer blends a translucent
 // triangle through a temporary surface of its bounds, one per triangle; a
@@ -41,6 +42,10 @@ class MeshPictures {
     void endFrame();
     // Whether two of the mesh's triangles overlap (remembered by mesh id).
     bool overlapping(const Mesh2D& mesh);
+    bool knowsOverlap(const Mesh2D& mesh) const { return overlapping_.contains(mesh.id); }
+    // Takes the mesh's overlap search `triangles` further, for a frame that
+    // draws little, so that the frame that needs the answer has it.
+    void learnOverlap(const Mesh2D& mesh, std::size_t triangles);
 
   private:
     struct Entry {
@@ -58,6 +63,8 @@ class MeshPictures {
     bool software_;
     std::unordered_map<std::uint64_t, Entry> entries_;
     std::unordered_map<std::uint64_t, bool> overlapping_;  // by mesh id
+    std::optional<OverlapSearch> search_;                  // of a mesh not known yet
+    std::uint64_t searched_ = 0;                           // its id
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::uint64_t frame_ = 0;

@@ -178,9 +178,21 @@ void ScenePainter::draw(const DrawList& list, Vec2 offset) {
     prepareItems(holdWorld ? list.worldItems : 0, list.items.size(), screen);
     paintScreen(screen, holdWorld);
     remember(list, offset);
+    if (worldFromCache_) learnOverlaps();
     sprites_.endFrame();
     meshPictures_.endFrame();
     list_ = nullptr;
+}
+
+void ScenePainter::learnOverlaps() {
+    // A frame's share: a continent's search in a few frames of a few milliseconds at most.
+    constexpr std::size_t kTriangles = 1000;
+    for (const DrawItem& item : list_->items) {
+        if (item.kind != DrawKind::Mesh || !item.mesh || meshPictures_.knowsOverlap(*item.mesh))
+            continue;
+        meshPictures_.learnOverlap(*item.mesh, kTriangles);
+        return;
+    }
 }
 
 void ScenePainter::findChanges(const DrawList& list, Vec2 offset, bool fresh, DirtyRegion& world,

@@ -70,6 +70,9 @@ class ScenePainter {
     void drawParticles(const DrawItem& item);
     void refreshAtlas(GlyphAtlas& atlas);
     void remember(const DrawList& list, Vec2 offset);
+    // In a frame whose world stood still, the overlap search of a shape that
+    // may turn translucent later goes on (`MeshPictures::learnOverlap`).
+    void learnOverlaps();
 
     SDL_Renderer* renderer_;
     bool software_;

@@ -103,15 +103,36 @@ void TriangleRuns::markTriangle(const FixedPoint& a, const FixedPoint& b, const 
     const std::int64_t area = cross(a, b, c);
     if (area == 0) return;
     const bool clockwise = area > 0;
-    std::array<EdgeTest, 3> edges{EdgeTest(b, c, clockwise, firstRow),
-                                  EdgeTest(c, a, clockwise, firstRow),
-                                  EdgeTest(a, b, clockwise, firstRow)};
-    std::uint8_t* line = &marks_[static_cast<std::size_t>(firstRow - bounds_.y) * bounds_.w];
-    for (std::int64_t y = firstRow; y < endRow; ++y, line += bounds_.w) {
-        std::int64_t from = firstColumn, to = lastColumn;
-        for (EdgeTest& edge : edges) edge.narrow(from, to);
-        if (from <= to)
-            std::memset(line + (from - bounds_.x), 1, static_cast<std::size_t>(to - from + 1));
+    // Above the middle corner the edge below it bounds nothing, and below it
+    // the edge above: a row needs two tests. No pixel centre is level with a
+    // corner (centres are odd in the fixed point, corners even).
+    const std::array<const FixedPoint*, 3> corner{&a, &b, &c};
+    std::array<int, 3> byHeight{0, 1, 2};
+    std::sort(byHeight.begin(), byHeight.end(),
+              [&corner](int i, int j) { return corner[i]->y < corner[j]->y; });
+    const auto edgeFacing = [&](int k, std::int64_t row) {
+        return EdgeTest(*corner[(k + 1) % 3], *corner[(k + 2) % 3], clockwise, row);
+    };
+    const auto markRows = [&](std::int64_t from, std::int64_t end, EdgeTest& one, EdgeTest& other) {
+        std::uint8_t* line = &marks_[static_cast<std::size_t>(from - bounds_.y) * bounds_.w];
+        for (std::int64_t y = from; y < end; ++y, line += bounds_.w) {
+            std::int64_t first = firstColumn, last = lastColumn;
+            one.narrow(first, last);
+            other.narrow(first, last);
+            if (first <= last)
+                std::memset(line + (first - bounds_.x), 1,
+                            static_cast<std::size_t>(last - first + 1));
+        }
+    };
+    const std::int64_t middle = std::clamp(corner[byHeight[1]]->y / 2, firstRow, endRow);
+    EdgeTest longest = edgeFacing(byHeight[1], firstRow);
+    if (firstRow < middle) {
+        EdgeTest upper = edgeFacing(byHeight[2], firstRow);
+        markRows(firstRow, middle, longest, upper);
+    }
+    if (middle < endRow) {
+        EdgeTest lower = edgeFacing(byHeight[0], middle);
+        markRows(middle, endRow, longest, lower);
     }
 }
 
