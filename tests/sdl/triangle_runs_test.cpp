@@ -48,17 +48,26 @@ class Target {
     std::unique_ptr<SDL_Renderer, void (*)(SDL_Renderer*)> renderer_;
 };
 
+// A shape as the painter hands it over: local corners and where they go.
 struct Shape {
-    std::vector<SDL_Vertex> vertices;
-    std::vector<int> indices;
+    std::vector<Vec2> vertices;
+    Affine2D toScreen;  // to pixels from the bottom-left
+    std::vector<std::uint32_t> indices;
+    SDL_Color colour = kGrey;
+
+    // As the painter hands them to the renderer.
+    std::vector<SDL_Vertex> onScreen() const {
+        std::vector<SDL_Vertex> out;
+        for (const Vec2& v : vertices) {
+            const Vec2 p = toScreen.apply(v);
+            out.push_back({{p.x, static_cast<float>(kHeight) - p.y}, colour, {}});
+        }
+        return out;
+    }
 };
 
-Shape fromMesh(const Mesh2D& mesh, float scale, SDL_FPoint origin, SDL_Color colour) {
-    Shape shape;
-    for (const Vec2& p : mesh.vertices)
-        shape.vertices.push_back({{origin.x + p.x * scale, origin.y - p.y * scale}, colour, {}});
-    shape.indices.assign(mesh.indices.begin(), mesh.indices.end());
-    return shape;
+Shape fromMesh(const Mesh2D& mesh, float scale, Vec2 origin, SDL_Color colour) {
+    return {mesh.vertices, {scale, 0, 0, scale, origin.x, origin.y}, mesh.indices, colour};
 }
 
 // Slivers, tiny and large triangles of both windings, some far off the picture.
@@ -72,8 +81,8 @@ Shape scattered() {
         for (int k = 0; k < 3; ++k) {
             const float dx = size * static_cast<float>(random() % 200) / 100 - size;
             const float dy = size * static_cast<float>(random() % 200) / 100 - size;
-            shape.vertices.push_back({{x + dx, y + dy}, kGrey, {}});
-            shape.indices.push_back(static_cast<int>(shape.vertices.size()) - 1);
+            shape.indices.push_back(static_cast<std::uint32_t>(shape.vertices.size()));
+            shape.vertices.push_back({x + dx, y + dy});
         }
     }
     return shape;
@@ -94,30 +103,34 @@ Shape land(float scale, Vec2 at) {
     };
     for (const auto& shape : map->background) append(shape.vertices, shape.indices);
     for (const auto& country : map->countries) append(country.vertices, country.indices);
-    return fromMesh(mesh, scale, {kWidth / 2.0f - at.x * scale, kHeight / 2.0f + at.y * scale},
+    return fromMesh(mesh, scale, {kWidth / 2.0f - at.x * scale, kHeight / 2.0f - at.y * scale},
                     kGrey);
 }
 
 Picture drawnByTriangles(const Shape& shape, const SDL_Rect& clip, SDL_BlendMode mode) {
     Target target(clip);
+    const std::vector<SDL_Vertex> vertices = shape.onScreen();
+    const std::vector<int> indices(shape.indices.begin(), shape.indices.end());
     SDL_SetRenderDrawBlendMode(target.renderer(), mode);
-    SDL_RenderGeometry(target.renderer(), nullptr, shape.vertices.data(),
-                       static_cast<int>(shape.vertices.size()), shape.indices.data(),
-                       static_cast<int>(shape.indices.size()));
+    SDL_RenderGeometry(target.renderer(), nullptr, vertices.data(),
+                       static_cast<int>(vertices.size()), indices.data(),
+                       static_cast<int>(indices.size()));
     return target.picture();
 }
 
 Picture drawnByRuns(const Shape& shape, const SDL_Rect& clip, SDL_BlendMode mode, int& area) {
-    std::vector<std::uint32_t> indices(shape.indices.begin(), shape.indices.end());
+    std::vector<std::uint32_t> indices = shape.indices;
     // A triangle past the vertices is none.
     indices.insert(indices.end(), {0, 1, 1u << 30});
+    std::vector<TriangleRuns::FixedPoint> corners;
+    TriangleRuns::takeCorners(shape.vertices, shape.toScreen, kHeight, corners);
     TriangleRuns runs;
     const std::vector<SDL_Rect>& rects =
-        runs.cover(shape.vertices, indices, {clip.x, clip.y, clip.w, clip.h});
+        runs.cover(corners, indices, {clip.x, clip.y, clip.w, clip.h});
     area = 0;
     for (const SDL_Rect& r : rects) area += r.w * r.h;
     Target target(clip);
-    const SDL_Color c = shape.vertices.empty() ? kGrey : shape.vertices[0].color;
+    const SDL_Color c = shape.colour;
     SDL_SetRenderDrawBlendMode(target.renderer(), mode);
     SDL_SetRenderDrawColor(target.renderer(), c.r, c.g, c.b, c.a);
     SDL_RenderFillRects(target.renderer(), rects.data(), static_cast<int>(rects.size()));
@@ -190,7 +203,8 @@ TEST(TriangleRuns, CoverTheSoftwareRenderersPixelsOnce) {
 TEST(TriangleRuns, BlendALikeTheTriangles) {
     const SDL_Rect whole{0, 0, kWidth, kHeight};
     for (const float scale : {1.0f, 1.7f}) {
-        Shape shape = fromMesh(*shapes::disc(48, 40), scale, {150.3f, 90.6f}, {250, 200, 60, 110});
+        const Shape shape =
+            fromMesh(*shapes::disc(48, 40), scale, {150.3f, 90.6f}, {250, 200, 60, 110});
         const Picture expected = drawnByTriangles(shape, whole, SDL_BLENDMODE_BLEND);
         if (expected.empty()) GTEST_SKIP() << "no software renderer: " << SDL_GetError();
         int area = 0;

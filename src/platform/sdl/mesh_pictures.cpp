@@ -12,10 +12,6 @@
 namespace flagtable {
 namespace {
 
-bool sameMap(const Affine2D& m, const Affine2D& n) {
-    return m.a == n.a && m.b == n.b && m.c == n.c && m.d == n.d && m.tx == n.tx && m.ty == n.ty;
-}
-
 // The parts of a picture `width` x `height` the triangles `kept` can touch, as
 // runs of cells along rows: only they are cleared, filled and blended (a
 // glow's band leaves most of its bounds empty).
@@ -68,7 +64,7 @@ void MeshPictures::prepare(std::uint64_t key, const Mesh2D& mesh, const Affine2D
         return;
     Entry& entry = entries_[key];
     entry.lastUsed = frame_;
-    if (entry.texture && sameMap(entry.toScreen, toScreen) && entry.area == area &&
+    if (entry.texture && entry.toScreen == toScreen && entry.area == area &&
         entry.screenHeight == screenHeight)
         return;
     if (!entry.texture || entry.width < area.w || entry.height < area.h) {

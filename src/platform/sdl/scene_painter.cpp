@@ -9,8 +9,8 @@
 #include "platform/hasher.h"
 #include "platform/resources.h"
 #include "platform/sdl/draw_list_diff.h"
+#include "platform/sdl/shape_runs.h"
 #include "platform/sdl/triangle_cull.h"
-#include "platform/sdl/triangle_runs.h"
 #include "platform/text_layout.h"
 #include "platform/ui.h"
 
@@ -181,6 +181,7 @@ void ScenePainter::draw(const DrawList& list, Vec2 offset) {
     if (worldFromCache_) learnOverlaps();
     sprites_.endFrame();
     meshPictures_.endFrame();
+    shapeRuns_.endFrame();
     list_ = nullptr;
 }
 
@@ -351,19 +352,23 @@ void ScenePainter::drawMesh(const DrawItem& item) {
     const SDL_Color color = sdlColor(item.color);
     if (color.a < 255 && meshPictures_.draw(pictureKey(item), color)) return;
     const Affine2D toScreen = shift_ * item.toScreen;
-    vertices_.clear();
-    for (const Vec2& p : mesh.vertices)
-        vertices_.push_back(vertex(toScreen, p, list_->screen.height, color, {0, 0}));
+    const int height = list_->screen.height;
     // An opaque shape replaces what is under it: the software renderer then
     // fills instead of blending every pixel.
     SDL_SetRenderDrawBlendMode(renderer_,
                                color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     if (software_ && (color.a == 255 || !meshPictures_.overlapping(mesh))) {
-        const std::vector<SDL_Rect>& runs = runs_.cover(vertices_, mesh.indices, clip_);
+        const PixelRect area =
+            pixelsOf(boundsOnScreen(toScreen, item.min, item.max), list_->screen);
+        const std::vector<SDL_Rect>& runs =
+            shapeRuns_.of(pictureKey(item), mesh, toScreen, height, area);
         SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
         SDL_RenderFillRects(renderer_, runs.data(), static_cast<int>(runs.size()));
         return;
     }
+    vertices_.clear();
+    for (const Vec2& p : mesh.vertices)
+        vertices_.push_back(vertex(toScreen, p, height, color, {0, 0}));
     // Only the triangles that draw a pixel here are worth the renderer's time.
     keepDrawnTriangles(vertices_, mesh.indices, clip_, software_, indices_);
     if (indices_.empty()) return;

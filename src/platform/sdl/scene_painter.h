@@ -8,8 +8,8 @@
 #include "platform/draw_list.h"
 #include "platform/sdl/dirty_region.h"
 #include "platform/sdl/mesh_pictures.h"
+#include "platform/sdl/shape_runs.h"
 #include "platform/sdl/sprite_textures.h"
-#include "platform/sdl/triangle_runs.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -98,7 +98,7 @@ class ScenePainter {
     MeshPictures meshPictures_;
     std::vector<SDL_Vertex> vertices_;  // kept between frames to spare allocations
     std::vector<int> indices_;
-    TriangleRuns runs_;
+    ShapeRuns shapeRuns_;
     SDL_Texture* atlas_ = nullptr;
     ScreenSize atlasSize_;
     std::uint64_t atlasUploads_ = 0;

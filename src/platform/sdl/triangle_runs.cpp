@@ -9,9 +9,11 @@ namespace {
 
 using FixedPoint = TriangleRuns::FixedPoint;
 
-FixedPoint fixedPoint(const SDL_FPoint& p) {
+// As the painter hands the renderer a corner, then as the renderer takes it.
+FixedPoint fixedPoint(const Affine2D& toScreen, Vec2 local, float screenHeight) {
+    const Vec2 p = toScreen.apply(local);
     return {static_cast<std::int64_t>(static_cast<int>(p.x)) * 2,
-            static_cast<std::int64_t>(static_cast<int>(p.y)) * 2};
+            static_cast<std::int64_t>(static_cast<int>(screenHeight - p.y)) * 2};
 }
 
 std::int64_t cross(const FixedPoint& a, const FixedPoint& b, const FixedPoint& c) {
@@ -73,20 +75,25 @@ class EdgeTest {
 
 }  // namespace
 
-const std::vector<SDL_Rect>& TriangleRuns::cover(std::span<const SDL_Vertex> vertices,
+void TriangleRuns::takeCorners(std::span<const Vec2> vertices, const Affine2D& toScreen,
+                               int screenHeight, std::vector<FixedPoint>& corners) {
+    const auto height = static_cast<float>(screenHeight);
+    corners.clear();
+    for (const Vec2& v : vertices) corners.push_back(fixedPoint(toScreen, v, height));
+}
+
+const std::vector<SDL_Rect>& TriangleRuns::cover(std::span<const FixedPoint> corners,
                                                  std::span<const std::uint32_t> indices,
                                                  const PixelRect& bounds) {
     bounds_ = bounds;
     rects_.clear();
     if (bounds.w <= 0 || bounds.h <= 0) return rects_;
     marks_.assign(static_cast<std::size_t>(bounds.w) * static_cast<std::size_t>(bounds.h), 0);
-    corners_.clear();
-    for (const SDL_Vertex& v : vertices) corners_.push_back(fixedPoint(v.position));
     for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
-        if (indices[i] >= corners_.size() || indices[i + 1] >= corners_.size() ||
-            indices[i + 2] >= corners_.size())
+        if (indices[i] >= corners.size() || indices[i + 1] >= corners.size() ||
+            indices[i + 2] >= corners.size())
             continue;
-        markTriangle(corners_[indices[i]], corners_[indices[i + 1]], corners_[indices[i + 2]]);
+        markTriangle(corners[indices[i]], corners[indices[i + 1]], corners[indices[i + 2]]);
     }
     collectRows();
     return rects_;

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/geometry.h"
 #include "platform/sdl/dirty_region.h"
 
 namespace flagtable {
@@ -28,11 +29,16 @@ class TriangleRuns {
         std::int64_t x, y;
     };
 
-    // The pixels inside `bounds` of the triangles `indices` names (three a
-    // triangle) over `vertices` (pixels from the target's top-left), as
+    // Corners as the renderer takes them from `vertices`, which `toScreen`
+    // takes to pixels from the bottom-left of a target `screenHeight` high.
+    static void takeCorners(std::span<const Vec2> vertices, const Affine2D& toScreen,
+                            int screenHeight, std::vector<FixedPoint>& corners);
+
+    // The pixels inside `bounds` (from the target's top-left) of the
+    // triangles `indices` names (three a triangle) over `corners`, as
     // rectangles that do not overlap; valid until the next call. Indices
-    // past the vertices name no triangle.
-    const std::vector<SDL_Rect>& cover(std::span<const SDL_Vertex> vertices,
+    // past the corners name no triangle.
+    const std::vector<SDL_Rect>& cover(std::span<const FixedPoint> corners,
                                        std::span<const std::uint32_t> indices,
                                        const PixelRect& bounds);
 
@@ -42,7 +48,6 @@ class TriangleRuns {
     void addRow(int y);
 
     PixelRect bounds_;
-    std::vector<FixedPoint> corners_;
     std::vector<std::uint8_t> marks_;  // a byte a pixel of the bounds, set where filled
     std::vector<SDL_Rect> rects_;
     std::vector<SDL_Rect> row_;     // this row's runs
