@@ -44,8 +44,6 @@ struct Affine2D {
                 m.a * n.tx + m.b * n.ty + m.tx, m.c * n.tx + m.d * n.ty + m.ty};
     }
 
-    friend bool operator==(const Affine2D&, const Affine2D&) = default;
-
     static Affine2D translation(Vec2 t) { return {1, 0, 0, 1, t.x, t.y}; }
     static Affine2D rotationScale(float degrees, Vec2 scale) {
         const float rad = degrees * 3.14159265358979f / 180.0f;

@@ -33,7 +33,7 @@ struct SourceHash {
 }  // namespace
 
 bool looksSame(const DrawItem& a, const DrawItem& b) {
-    if (!sameSource(a, b) || a.toScreen != b.toScreen || a.min != b.min || a.max != b.max ||
+    if (!sameSource(a, b) || !sameMap(a.toScreen, b.toScreen) || a.min != b.min || a.max != b.max ||
         a.color != b.color || a.clip != b.clip)
         return false;
     switch (a.kind) {
@@ -47,6 +47,10 @@ bool looksSame(const DrawItem& a, const DrawItem& b) {
             return sameParticles(a.particles, b.particles);
     }
     return false;
+}
+
+bool sameMap(const Affine2D& m, const Affine2D& n) {
+    return m.a == n.a && m.b == n.b && m.c == n.c && m.d == n.d && m.tx == n.tx && m.ty == n.ty;
 }
 
 ScreenRect itemArea(const DrawItem& item) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/sdl/draw_list_diff.h"
 #include "platform/sdl/mesh_overlap.h"
 #include "platform/sdl/triangle_cull.h"
 #include "platform/ui.h"
@@ -64,7 +65,7 @@ void MeshPictures::prepare(std::uint64_t key, const Mesh2D& mesh, const Affine2D
         return;
     Entry& entry = entries_[key];
     entry.lastUsed = frame_;
-    if (entry.texture && entry.toScreen == toScreen && entry.area == area &&
+    if (entry.texture && sameMap(entry.toScreen, toScreen) && entry.area == area &&
         entry.screenHeight == screenHeight)
         return;
     if (!entry.texture || entry.width < area.w || entry.height < area.h) {
@@ -112,7 +113,7 @@ bool MeshPictures::fill(Entry& entry, const Mesh2D& mesh) {
                              {255, 255, 255, 255},
                              {0, 0}});
     }
-    keepDrawnTriangles(vertices_, mesh.indices, {0, 0, entry.area.w, entry.area.h}, software_,
+    keepDrawnTriangles(vertices_, mesh.indices, {0, 0, entry.area.w, entry.area.h}, false,
                        indices_);
     entry.parts = coveredParts(vertices_, indices_, entry.area.w, entry.area.h);
     SDL_Texture* target = SDL_GetRenderTarget(renderer_);

@@ -14,18 +14,18 @@
 
 namespace flagtable {
 
-// Translucent shapes as pictures. The software renderer blends a translucent
-// triangle through a temporary surface of its bounds, one per triangle; a
-// shape filled opaque once into a texture of its bounds, and that texture
-// drawn tinted, costs one blend of its pixels. A shape that stands still (a
-// fading continent, a glow) keeps its picture; one that moves is filled again.
-// A picture is made only where a frame draws the shape again, and only of a
+// Translucent shapes as pictures, for the GPU's renderers: a shape filled
+// opaque once into a texture of its bounds, and that texture drawn tinted,
+// costs one blend of its pixels. A shape that stands still (a fading
+// continent, a glow) keeps its picture; one that moves is filled again. A
+// picture is made only where a frame draws the shape again, and only of a
 // shape whose triangles do not overlap: the triangles drawn one by one blend
-// an overlap twice, which a picture of the shape would not.
+// an overlap twice, which a picture of the shape would not. (The software
+// renderer fills such a shape as runs of pixels instead, `shape_runs.h`, on
+// the same answer.)
 class MeshPictures {
   public:
-    MeshPictures(SDL_Renderer* renderer, bool softwareRenderer)
-        : renderer_(renderer), software_(softwareRenderer) {}
+    explicit MeshPictures(SDL_Renderer* renderer) : renderer_(renderer) {}
     ~MeshPictures();
     MeshPictures(const MeshPictures&) = delete;
     MeshPictures& operator=(const MeshPictures&) = delete;
@@ -60,7 +60,6 @@ class MeshPictures {
     bool fill(Entry& entry, const Mesh2D& mesh);
 
     SDL_Renderer* renderer_;
-    bool software_;
     std::unordered_map<std::uint64_t, Entry> entries_;
     std::unordered_map<std::uint64_t, bool> overlapping_;  // by mesh id
     std::optional<OverlapSearch> search_;                  // of a mesh not known yet

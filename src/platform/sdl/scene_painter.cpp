@@ -113,7 +113,7 @@ ScenePainter::ScenePainter(SDL_Renderer* renderer)
     : renderer_(renderer),
       software_(softwareRenderer(renderer)),
       sprites_(renderer, software_),
-      meshPictures_(renderer, software_) {}
+      meshPictures_(renderer) {}
 
 ScenePainter::~ScenePainter() {
     for (SDL_Texture* t : {screen_, world_, atlas_}) {

@@ -28,9 +28,11 @@ class GlyphAtlas;
 // renderer's window keeps its pixels: it is drawn into straight). The world is held in
 // a texture of its own, changed only where its items changed, so that the
 // interface over a still world copies it rather than drawing its shapes.
-// Pictures come from `sprite_textures.h`, translucent shapes from
-// `mesh_pictures.h`; of an opaque shape only the triangles that draw a pixel
-// in the rectangle are sent (`triangle_cull.h`).
+// Pictures come from `sprite_textures.h`. The software renderer fills shapes
+// as runs of pixels (`shape_runs.h`), translucent ones whose triangles do not
+// overlap blended as one; a GPU's renderer takes translucent shapes from
+// `mesh_pictures.h` and of the others only the triangles that draw a pixel in
+// the rectangle (`triangle_cull.h`).
 class ScenePainter {
   public:
     explicit ScenePainter(SDL_Renderer* renderer);

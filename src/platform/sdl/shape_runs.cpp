@@ -1,5 +1,6 @@
 #include "platform/sdl/shape_runs.h"
 
+#include "platform/sdl/draw_list_diff.h"
 #include "platform/ui.h"
 
 namespace flagtable {
@@ -14,8 +15,8 @@ const std::vector<SDL_Rect>& ShapeRuns::of(std::uint64_t key, const Mesh2D& mesh
                                            const PixelRect& area) {
     Entry& entry = entries_[key];
     entry.lastUsed = frame_;
-    if (entry.mesh == mesh.id && entry.toScreen == toScreen && entry.screenHeight == screenHeight &&
-        entry.area == area)
+    if (entry.mesh == mesh.id && sameMap(entry.toScreen, toScreen) &&
+        entry.screenHeight == screenHeight && entry.area == area)
         return entry.runs;
     entry.mesh = mesh.id;
     entry.toScreen = toScreen;
