@@ -165,7 +165,12 @@ void ScenePainter::draw(const DrawList& list, Vec2 offset) {
     for (const DrawItem& item : list.items) areas_.push_back(pixelsOf(itemArea(item), list.screen));
     DirtyRegion world(list.screen), screen(list.screen);
     findChanges(list, offset, fresh || !picturesKept(), world, screen);
-    const bool holdWorld = worldCacheOn_ && list.worldItems > 0 && world_;
+    // A world that changes everywhere frame after frame (the camera's zoom) is
+    // drawn straight on the screen: holding it would cost a copy of the screen
+    // a frame. The first frame it stands still again draws it into its picture.
+    const bool moving = world.all() && worldAllBefore_;
+    worldAllBefore_ = world.all();
+    const bool holdWorld = worldCacheOn_ && list.worldItems > 0 && world_ && !moving;
     worldFromCache_ = holdWorld && world.empty();
     if (holdWorld) {
         if (!worldHeldBefore_) world.addAll();

@@ -89,6 +89,7 @@ class ScenePainter {
     bool worldFromCache_ = false;
     bool worldCacheOn_ = true;
     bool worldHeldBefore_ = false;  // the held world is the last list's
+    bool worldAllBefore_ = false;   // the last list's world changed everywhere
     // The last drawn list, to compare the next with.
     bool drawnBefore_ = false;
     std::vector<DrawItem> lastItems_;
