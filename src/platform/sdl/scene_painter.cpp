@@ -191,8 +191,8 @@ void ScenePainter::draw(const DrawList& list, Vec2 offset) {
 }
 
 void ScenePainter::learnOverlaps() {
-    // A frame's share: a continent's search in a few frames of a few milliseconds at most.
-    constexpr std::size_t kTriangles = 1000;
+    // A frame's share, a millisecond or so: a continent's search in some twenty frames.
+    constexpr std::size_t kTriangles = 250;
     for (const DrawItem& item : list_->items) {
         if (item.kind != DrawKind::Mesh || !item.mesh || meshPictures_.knowsOverlap(*item.mesh))
             continue;
