@@ -87,7 +87,12 @@ void MeshPictures::prepare(std::uint64_t key, const Mesh2D& mesh, const Affine2D
 }
 
 bool MeshPictures::overlapping(const Mesh2D& mesh) {
-    if (!knowsOverlap(mesh)) learnOverlap(mesh, SIZE_MAX);
+    // Another shape's search, under way, is left to go on.
+    if (search_ && searched_ == mesh.id) {
+        learnOverlap(mesh, SIZE_MAX);
+    } else if (!knowsOverlap(mesh)) {
+        overlapping_[mesh.id] = trianglesOverlap(mesh);
+    }
     return overlapping_[mesh.id];
 }
 
