@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "platform/glyph_atlas.h"
 #include "platform/hasher.h"
@@ -193,7 +194,9 @@ void ScenePainter::draw(const DrawList& list, Vec2 offset) {
 void ScenePainter::learnOverlaps() {
     // A frame's share, a millisecond or so: a continent's search in some twenty frames.
     constexpr std::size_t kTriangles = 250;
-    for (const DrawItem& item : list_->items) {
+    // The world's shapes are the large ones; the interface's are checked at once
+    // when they turn translucent, and some are made anew in every frame.
+    for (const DrawItem& item : std::span(list_->items).first(list_->worldItems)) {
         if (item.kind != DrawKind::Mesh || !item.mesh || meshPictures_.knowsOverlap(*item.mesh))
             continue;
         meshPictures_.learnOverlap(*item.mesh, kTriangles);

@@ -72,8 +72,8 @@ class ScenePainter {
     void drawParticles(const DrawItem& item);
     void refreshAtlas(GlyphAtlas& atlas);
     void remember(const DrawList& list, Vec2 offset);
-    // In a frame whose world stood still, the overlap search of a shape that
-    // may turn translucent later goes on (`MeshPictures::learnOverlap`).
+    // In a frame whose world stood still, the overlap search of a world's shape
+    // that may turn translucent later goes on (`MeshPictures::learnOverlap`).
     void learnOverlaps();
 
     SDL_Renderer* renderer_;
