@@ -42,7 +42,18 @@ TEST(MeshOverlap, OnlyAreaCoveredTwiceCounts) {
         {"a frame", *shapes::frame(20, 10, 2), false},
         {"a globe's lines", *shapes::globeLines(50, 5), true},
     };
-    for (const Case& c : cases) EXPECT_EQ(trianglesOverlap(c.mesh), c.overlapping) << c.what;
+    for (const Case& c : cases) {
+        EXPECT_EQ(trianglesOverlap(c.mesh), c.overlapping) << c.what;
+        // Spread over steps of a triangle, the search ends with the same answer.
+        OverlapSearch search(c.mesh);
+        int steps = 0;
+        for (; !search.done() && steps <= 1000; ++steps) search.advance(1);
+        ASSERT_TRUE(search.done()) << c.what;
+        EXPECT_EQ(search.overlapping(), c.overlapping) << c.what;
+        if (!c.overlapping) {
+            EXPECT_GE(steps, static_cast<int>(c.mesh.indices.size() / 3) - 2) << c.what;
+        }
+    }
 }
 
 }  // namespace

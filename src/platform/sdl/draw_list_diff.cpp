@@ -18,10 +18,6 @@ bool sameParticles(const ParticleBurst& a, const ParticleBurst& b) {
            a.speed == b.speed && a.startColor == b.startColor && a.endColor == b.endColor;
 }
 
-bool sameMap(const Affine2D& m, const Affine2D& n) {
-    return m.a == n.a && m.b == n.b && m.c == n.c && m.d == n.d && m.tx == n.tx && m.ty == n.ty;
-}
-
 ScreenRect intersection(const ScreenRect& a, const ScreenRect& b) {
     const float left = std::max(a.x, b.x), bottom = std::max(a.y, b.y);
     const float right = std::min(a.x + a.w, b.x + b.w), top = std::min(a.y + a.h, b.y + b.h);
@@ -51,6 +47,10 @@ bool looksSame(const DrawItem& a, const DrawItem& b) {
             return sameParticles(a.particles, b.particles);
     }
     return false;
+}
+
+bool sameMap(const Affine2D& m, const Affine2D& n) {
+    return m.a == n.a && m.b == n.b && m.c == n.c && m.d == n.d && m.tx == n.tx && m.ty == n.ty;
 }
 
 ScreenRect itemArea(const DrawItem& item) {

@@ -15,6 +15,9 @@ namespace flagtable {
 // Whether two items draw the same pixels (over the same picture below).
 bool looksSame(const DrawItem& a, const DrawItem& b);
 
+// Whether two maps are the same to the last bit.
+bool sameMap(const Affine2D& m, const Affine2D& n);
+
 // Every pixel the item can touch, from the bottom-left, inside its clip.
 ScreenRect itemArea(const DrawItem& item);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "platform/ui.h"
@@ -10,7 +11,8 @@
 namespace flagtable {
 namespace {
 
-using Triangle = std::array<Vec2, 3>;
+using Triangle = OverlapSearch::Triangle;
+using Box = OverlapSearch::Box;
 
 float cross(Vec2 a, Vec2 b) {
     return a.x * b.y - a.y * b.x;
@@ -24,10 +26,11 @@ bool edgeSeparates(const Triangle& t, const Triangle& u, float tolerance) {
         const float inside =
             normal.x * (t[(k + 2) % 3].x - a.x) + normal.y * (t[(k + 2) % 3].y - a.y);
         const float side = inside > 0 ? 1.0f : -1.0f;
+        const float margin = tolerance * std::hypot(normal.x, normal.y);
         bool allBeyond = true;
         for (const Vec2& p : u) {
             const float d = side * (normal.x * (p.x - a.x) + normal.y * (p.y - a.y));
-            if (d > tolerance * std::hypot(normal.x, normal.y)) {
+            if (d > margin) {
                 allBeyond = false;
                 break;
             }
@@ -37,15 +40,26 @@ bool edgeSeparates(const Triangle& t, const Triangle& u, float tolerance) {
     return false;
 }
 
-bool overlap(const Triangle& t, const Triangle& u, float tolerance) {
+Box boxOf(const Triangle& t) {
+    const auto [minX, maxX] = std::minmax({t[0].x, t[1].x, t[2].x});
+    const auto [minY, maxY] = std::minmax({t[0].y, t[1].y, t[2].y});
+    return {{minX, minY}, {maxX, maxY}};
+}
+
+// Boxes apart by more than the tolerance settle it without the edges.
+bool overlap(const Triangle& t, const Box& tBox, const Triangle& u, const Box& uBox,
+             float tolerance) {
+    if (tBox.high.x < uBox.low.x + tolerance || uBox.high.x < tBox.low.x + tolerance ||
+        tBox.high.y < uBox.low.y + tolerance || uBox.high.y < tBox.low.y + tolerance)
+        return false;
     return !edgeSeparates(t, u, tolerance) && !edgeSeparates(u, t, tolerance);
 }
 
 }  // namespace
 
-bool trianglesOverlap(const Mesh2D& mesh) {
-    std::vector<Triangle> triangles;
-    Vec2 low{INFINITY, INFINITY}, high{-INFINITY, -INFINITY};
+OverlapSearch::OverlapSearch(const Mesh2D& mesh) {
+    Vec2 high{-INFINITY, -INFINITY};
+    low_ = {INFINITY, INFINITY};
     for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
         Triangle t;
         bool valid = true;
@@ -57,38 +71,71 @@ bool trianglesOverlap(const Mesh2D& mesh) {
         // A flat triangle draws nothing.
         if (!valid || cross(t[1] - t[0], t[2] - t[0]) == 0) continue;
         for (const Vec2& p : t) {
-            low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+            low_ = {std::min(low_.x, p.x), std::min(low_.y, p.y)};
             high = {std::max(high.x, p.x), std::max(high.y, p.y)};
         }
-        triangles.push_back(t);
+        triangles_.push_back(t);
+        boxes_.push_back(boxOf(t));
     }
-    if (triangles.size() < 2) return false;
-    // Triangles are compared only with those sharing a cell of a grid.
-    const float extent = std::max(high.x - low.x, high.y - low.y);
-    const float tolerance = extent * 1e-5f;
-    const int cells =
-        std::max(1, static_cast<int>(std::sqrt(static_cast<float>(triangles.size()))));
-    const auto cellOf = [&](float v, float from, float size) {
-        return std::clamp(static_cast<int>((v - from) / size * static_cast<float>(cells)), 0,
-                          cells - 1);
-    };
-    std::vector<std::vector<std::size_t>> grid(static_cast<std::size_t>(cells) * cells);
-    const float width = std::max(high.x - low.x, 1e-12f), height = std::max(high.y - low.y, 1e-12f);
-    for (std::size_t i = 0; i < triangles.size(); ++i) {
-        const Triangle& t = triangles[i];
-        const auto [minX, maxX] = std::minmax({t[0].x, t[1].x, t[2].x});
-        const auto [minY, maxY] = std::minmax({t[0].y, t[1].y, t[2].y});
-        for (int y = cellOf(minY, low.y, height); y <= cellOf(maxY, low.y, height); ++y) {
-            for (int x = cellOf(minX, low.x, width); x <= cellOf(maxX, low.x, width); ++x) {
-                auto& cell = grid[static_cast<std::size_t>(y) * cells + x];
-                for (const std::size_t j : cell) {
-                    if (overlap(t, triangles[j], tolerance)) return true;
-                }
-                cell.push_back(i);
+    if (triangles_.size() < 2) {
+        next_ = triangles_.size();
+        return;
+    }
+    tolerance_ = std::max(high.x - low_.x, high.y - low_.y) * 1e-5f;
+    cells_ = std::max(1, static_cast<int>(std::sqrt(static_cast<float>(triangles_.size()))));
+    size_ = {std::max(high.x - low_.x, 1e-12f), std::max(high.y - low_.y, 1e-12f)};
+    grid_.resize(static_cast<std::size_t>(cells_) * cells_);
+    comparedWith_.assign(triangles_.size(), triangles_.size());
+}
+
+int OverlapSearch::cellOf(float v, float from, float size) const {
+    return std::clamp(static_cast<int>((v - from) / size * static_cast<float>(cells_)), 0,
+                      cells_ - 1);
+}
+
+void OverlapSearch::advance(std::size_t triangles) {
+    for (const std::size_t end = std::min(triangles_.size(), next_ + triangles); next_ < end;) {
+        if (compareWithEarlier(next_)) {
+            found_ = true;
+            next_ = triangles_.size();
+        } else {
+            ++next_;
+        }
+    }
+    if (done()) {
+        // Only the answer is kept.
+        triangles_ = {};
+        boxes_ = {};
+        grid_ = {};
+        comparedWith_ = {};
+    }
+}
+
+// Triangles are compared only with those sharing a cell of a grid, a pair in
+// many cells once.
+bool OverlapSearch::compareWithEarlier(std::size_t i) {
+    const Triangle& t = triangles_[i];
+    const Box& box = boxes_[i];
+    for (int y = cellOf(box.low.y, low_.y, size_.y); y <= cellOf(box.high.y, low_.y, size_.y);
+         ++y) {
+        for (int x = cellOf(box.low.x, low_.x, size_.x); x <= cellOf(box.high.x, low_.x, size_.x);
+             ++x) {
+            auto& cell = grid_[static_cast<std::size_t>(y) * cells_ + x];
+            for (const std::size_t j : cell) {
+                if (comparedWith_[j] == i) continue;
+                comparedWith_[j] = i;
+                if (overlap(t, box, triangles_[j], boxes_[j], tolerance_)) return true;
             }
+            cell.push_back(i);
         }
     }
     return false;
+}
+
+bool trianglesOverlap(const Mesh2D& mesh) {
+    OverlapSearch search(mesh);
+    search.advance(SIZE_MAX);
+    return search.overlapping();
 }
 
 }  // namespace flagtable

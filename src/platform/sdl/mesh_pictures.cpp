@@ -2,18 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <span>
 
+#include "platform/sdl/draw_list_diff.h"
 #include "platform/sdl/mesh_overlap.h"
 #include "platform/sdl/triangle_cull.h"
 #include "platform/ui.h"
 
 namespace flagtable {
 namespace {
-
-bool sameMap(const Affine2D& m, const Affine2D& n) {
-    return m.a == n.a && m.b == n.b && m.c == n.c && m.d == n.d && m.tx == n.tx && m.ty == n.ty;
-}
 
 // The parts of a picture `width` x `height` the triangles `kept` can touch, as
 // runs of cells along rows: only they are cleared, filled and blended (a
@@ -89,9 +87,25 @@ void MeshPictures::prepare(std::uint64_t key, const Mesh2D& mesh, const Affine2D
 }
 
 bool MeshPictures::overlapping(const Mesh2D& mesh) {
-    const auto [it, added] = overlapping_.try_emplace(mesh.id);
-    if (added) it->second = trianglesOverlap(mesh);
-    return it->second;
+    // Another shape's search, under way, is left to go on.
+    if (search_ && searched_ == mesh.id) {
+        learnOverlap(mesh, SIZE_MAX);
+    } else if (!knowsOverlap(mesh)) {
+        overlapping_[mesh.id] = trianglesOverlap(mesh);
+    }
+    return overlapping_[mesh.id];
+}
+
+void MeshPictures::learnOverlap(const Mesh2D& mesh, std::size_t triangles) {
+    if (knowsOverlap(mesh)) return;
+    if (!search_ || searched_ != mesh.id) {
+        search_.emplace(mesh);
+        searched_ = mesh.id;
+    }
+    search_->advance(triangles);
+    if (!search_->done()) return;
+    overlapping_[mesh.id] = search_->overlapping();
+    search_.reset();
 }
 
 bool MeshPictures::fill(Entry& entry, const Mesh2D& mesh) {
@@ -104,7 +118,7 @@ bool MeshPictures::fill(Entry& entry, const Mesh2D& mesh) {
                              {255, 255, 255, 255},
                              {0, 0}});
     }
-    keepDrawnTriangles(vertices_, mesh.indices, {0, 0, entry.area.w, entry.area.h}, software_,
+    keepDrawnTriangles(vertices_, mesh.indices, {0, 0, entry.area.w, entry.area.h}, false,
                        indices_);
     entry.parts = coveredParts(vertices_, indices_, entry.area.w, entry.area.h);
     SDL_Texture* target = SDL_GetRenderTarget(renderer_);

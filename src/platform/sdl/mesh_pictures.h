@@ -3,28 +3,29 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/geometry.h"
 #include "platform/sdl/dirty_region.h"
+#include "platform/sdl/mesh_overlap.h"
+#include "platform/ui.h"
 
 namespace flagtable {
 
-struct Mesh2D;
-
-// Translucent shapes as pictures. The software renderer blends a translucent
-// triangle through a temporary surface of its bounds, one per triangle; a
-// shape filled opaque once into a texture of its bounds, and that texture
-// drawn tinted, costs one blend of its pixels. A shape that stands still (a
-// fading continent, a glow) keeps its picture; one that moves is filled again.
-// A picture is made only where a frame draws the shape again, and only of a
+// Translucent shapes as pictures, for the GPU's renderers: a shape filled
+// opaque once into a texture of its bounds, and that texture drawn tinted,
+// costs one blend of its pixels. A shape that stands still (a fading
+// continent, a glow) keeps its picture; one that moves is filled again. A
+// picture is made only where a frame draws the shape again, and only of a
 // shape whose triangles do not overlap: the triangles drawn one by one blend
-// an overlap twice, which a picture of the shape would not.
+// an overlap twice, which a picture of the shape would not. (The software
+// renderer fills such a shape as runs of pixels instead, `shape_runs.h`, on
+// the same answer.)
 class MeshPictures {
   public:
-    MeshPictures(SDL_Renderer* renderer, bool softwareRenderer)
-        : renderer_(renderer), software_(softwareRenderer) {}
+    explicit MeshPictures(SDL_Renderer* renderer) : renderer_(renderer) {}
     ~MeshPictures();
     MeshPictures(const MeshPictures&) = delete;
     MeshPictures& operator=(const MeshPictures&) = delete;
@@ -39,6 +40,12 @@ class MeshPictures {
     bool draw(std::uint64_t key, SDL_Color color);
     // Ends a drawn frame: lets go of pictures not drawn for a while.
     void endFrame();
+    // Whether two of the mesh's triangles overlap (remembered by mesh id).
+    bool overlapping(const Mesh2D& mesh);
+    bool knowsOverlap(const Mesh2D& mesh) const { return overlapping_.contains(mesh.id); }
+    // Takes the mesh's overlap search `triangles` further, for a frame that
+    // draws little, so that the frame that needs the answer has it.
+    void learnOverlap(const Mesh2D& mesh, std::size_t triangles);
 
   private:
     struct Entry {
@@ -51,12 +58,12 @@ class MeshPictures {
         std::uint64_t lastUsed = 0;  // in drawn frames
     };
     bool fill(Entry& entry, const Mesh2D& mesh);
-    bool overlapping(const Mesh2D& mesh);
 
     SDL_Renderer* renderer_;
-    bool software_;
     std::unordered_map<std::uint64_t, Entry> entries_;
     std::unordered_map<std::uint64_t, bool> overlapping_;  // by mesh id
+    std::optional<OverlapSearch> search_;                  // of a mesh not known yet
+    std::uint64_t searched_ = 0;                           // its id
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::uint64_t frame_ = 0;

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "platform/glyph_atlas.h"
 #include "platform/hasher.h"
 #include "platform/resources.h"
 #include "platform/sdl/draw_list_diff.h"
+#include "platform/sdl/shape_runs.h"
 #include "platform/sdl/triangle_cull.h"
 #include "platform/text_layout.h"
 #include "platform/ui.h"
@@ -112,7 +114,7 @@ ScenePainter::ScenePainter(SDL_Renderer* renderer)
     : renderer_(renderer),
       software_(softwareRenderer(renderer)),
       sprites_(renderer, software_),
-      meshPictures_(renderer, software_) {}
+      meshPictures_(renderer) {}
 
 ScenePainter::~ScenePainter() {
     for (SDL_Texture* t : {screen_, world_, atlas_}) {
@@ -164,7 +166,12 @@ void ScenePainter::draw(const DrawList& list, Vec2 offset) {
     for (const DrawItem& item : list.items) areas_.push_back(pixelsOf(itemArea(item), list.screen));
     DirtyRegion world(list.screen), screen(list.screen);
     findChanges(list, offset, fresh || !picturesKept(), world, screen);
-    const bool holdWorld = worldCacheOn_ && list.worldItems > 0 && world_;
+    // A world that changes everywhere frame after frame (the camera's zoom) is
+    // drawn straight on the screen: holding it would cost a copy of the screen
+    // a frame. The first frame it stands still again draws it into its picture.
+    const bool moving = world.all() && worldAllBefore_;
+    worldAllBefore_ = world.all();
+    const bool holdWorld = worldCacheOn_ && list.worldItems > 0 && world_ && !moving;
     worldFromCache_ = holdWorld && world.empty();
     if (holdWorld) {
         if (!worldHeldBefore_) world.addAll();
@@ -177,9 +184,24 @@ void ScenePainter::draw(const DrawList& list, Vec2 offset) {
     prepareItems(holdWorld ? list.worldItems : 0, list.items.size(), screen);
     paintScreen(screen, holdWorld);
     remember(list, offset);
+    if (worldFromCache_) learnOverlaps();
     sprites_.endFrame();
     meshPictures_.endFrame();
+    shapeRuns_.endFrame();
     list_ = nullptr;
+}
+
+void ScenePainter::learnOverlaps() {
+    // A frame's share, a millisecond or so: a continent's search in some twenty frames.
+    constexpr std::size_t kTriangles = 250;
+    // The world's shapes are the large ones; the interface's are checked at once
+    // when they turn translucent, and some are made anew in every frame.
+    for (const DrawItem& item : std::span(list_->items).first(list_->worldItems)) {
+        if (item.kind != DrawKind::Mesh || !item.mesh || meshPictures_.knowsOverlap(*item.mesh))
+            continue;
+        meshPictures_.learnOverlap(*item.mesh, kTriangles);
+        return;
+    }
 }
 
 void ScenePainter::findChanges(const DrawList& list, Vec2 offset, bool fresh, DirtyRegion& world,
@@ -221,7 +243,9 @@ void ScenePainter::prepareItems(std::size_t from, std::size_t to, const DirtyReg
                                        [&](const PixelRect& r) { return overlaps(areas_[i], r); });
         if (!shown && !region.all()) continue;
         const Affine2D m = shift_ * item.toScreen;
-        if (item.kind == DrawKind::Mesh && item.mesh && sdlColor(item.color).a < 255) {
+        // The software renderer fills translucent shapes as runs instead.
+        if (item.kind == DrawKind::Mesh && item.mesh && sdlColor(item.color).a < 255 &&
+            !software_) {
             meshPictures_.prepare(pictureKey(item), *item.mesh, m,
                                   pixelsOf(boundsOnScreen(m, item.min, item.max), list_->screen),
                                   height);
@@ -336,18 +360,28 @@ void ScenePainter::drawMesh(const DrawItem& item) {
     const SDL_Color color = sdlColor(item.color);
     if (color.a < 255 && meshPictures_.draw(pictureKey(item), color)) return;
     const Affine2D toScreen = shift_ * item.toScreen;
+    const int height = list_->screen.height;
+    // An opaque shape replaces what is under it: the software renderer then
+    // fills instead of blending every pixel.
+    SDL_SetRenderDrawBlendMode(renderer_,
+                               color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    if (software_ && (color.a == 255 || !meshPictures_.overlapping(mesh))) {
+        const PixelRect area =
+            pixelsOf(boundsOnScreen(toScreen, item.min, item.max), list_->screen);
+        const std::vector<SDL_Rect>& runs =
+            shapeRuns_.of(pictureKey(item), mesh, toScreen, height, area);
+        SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+        SDL_RenderFillRects(renderer_, runs.data(), static_cast<int>(runs.size()));
+        return;
+    }
     vertices_.clear();
     for (const Vec2& p : mesh.vertices)
-        vertices_.push_back(vertex(toScreen, p, list_->screen.height, color, {0, 0}));
+        vertices_.push_back(vertex(toScreen, p, height, color, {0, 0}));
     // Only the triangles that draw a pixel here are worth the renderer's time.
     keepDrawnTriangles(vertices_, mesh.indices, clip_, software_, indices_);
     if (indices_.empty()) return;
     const auto* first = reinterpret_cast<const float*>(&vertices_[0].position);
     const int stride = static_cast<int>(sizeof(SDL_Vertex));
-    // An opaque shape replaces what is under it: the software renderer then
-    // fills instead of blending every pixel.
-    SDL_SetRenderDrawBlendMode(renderer_,
-                               color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_RenderGeometryRaw(renderer_, nullptr, first, stride, &vertices_[0].color, stride,
                           &vertices_[0].tex_coord.x, stride, static_cast<int>(vertices_.size()),
                           indices_.data(), static_cast<int>(indices_.size()), sizeof(int));

@@ -8,6 +8,7 @@
 #include "platform/draw_list.h"
 #include "platform/sdl/dirty_region.h"
 #include "platform/sdl/mesh_pictures.h"
+#include "platform/sdl/shape_runs.h"
 #include "platform/sdl/sprite_textures.h"
 
 struct SDL_Renderer;
@@ -27,9 +28,11 @@ class GlyphAtlas;
 // renderer's window keeps its pixels: it is drawn into straight). The world is held in
 // a texture of its own, changed only where its items changed, so that the
 // interface over a still world copies it rather than drawing its shapes.
-// Pictures come from `sprite_textures.h`, translucent shapes from
-// `mesh_pictures.h`; of an opaque shape only the triangles that draw a pixel
-// in the rectangle are sent (`triangle_cull.h`).
+// Pictures come from `sprite_textures.h`. The software renderer fills shapes
+// as runs of pixels (`shape_runs.h`), translucent ones whose triangles do not
+// overlap blended as one; a GPU's renderer takes translucent shapes from
+// `mesh_pictures.h` and of the others only the triangles that draw a pixel in
+// the rectangle (`triangle_cull.h`).
 class ScenePainter {
   public:
     explicit ScenePainter(SDL_Renderer* renderer);
@@ -69,6 +72,9 @@ class ScenePainter {
     void drawParticles(const DrawItem& item);
     void refreshAtlas(GlyphAtlas& atlas);
     void remember(const DrawList& list, Vec2 offset);
+    // In a frame whose world stood still, the overlap search of a world's shape
+    // that may turn translucent later goes on (`MeshPictures::learnOverlap`).
+    void learnOverlaps();
 
     SDL_Renderer* renderer_;
     bool software_;
@@ -83,6 +89,7 @@ class ScenePainter {
     bool worldFromCache_ = false;
     bool worldCacheOn_ = true;
     bool worldHeldBefore_ = false;  // the held world is the last list's
+    bool worldAllBefore_ = false;   // the last list's world changed everywhere
     // The last drawn list, to compare the next with.
     bool drawnBefore_ = false;
     std::vector<DrawItem> lastItems_;
@@ -94,6 +101,7 @@ class ScenePainter {
     MeshPictures meshPictures_;
     std::vector<SDL_Vertex> vertices_;  // kept between frames to spare allocations
     std::vector<int> indices_;
+    ShapeRuns shapeRuns_;
     SDL_Texture* atlas_ = nullptr;
     ScreenSize atlasSize_;
     std::uint64_t atlasUploads_ = 0;

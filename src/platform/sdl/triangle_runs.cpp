@@ -1,0 +1,179 @@
+#include "platform/sdl/triangle_runs.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace flagtable {
+namespace {
+
+using FixedPoint = TriangleRuns::FixedPoint;
+
+// As the painter hands the renderer a corner, then as the renderer takes it.
+FixedPoint fixedPoint(const Affine2D& toScreen, Vec2 local, float screenHeight) {
+    const Vec2 p = toScreen.apply(local);
+    return {static_cast<std::int64_t>(static_cast<int>(p.x)) * 2,
+            static_cast<std::int64_t>(static_cast<int>(screenHeight - p.y)) * 2};
+}
+
+std::int64_t cross(const FixedPoint& a, const FixedPoint& b, const FixedPoint& c) {
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+bool topLeft(const FixedPoint& a, const FixedPoint& b, bool clockwise) {
+    if (clockwise) return (a.y == b.y && a.x < b.x) || b.y < a.y;
+    return (a.y == b.y && b.x < a.x) || a.y < b.y;
+}
+
+// One edge's test as the renderer makes it, signed so that the inside is
+// positive: `over + perColumn * x >= 0` at pixel column x of a row. Along the
+// rows it bounds the columns from the left or from the right, or it lets
+// every column pass or none. The bound is guessed in floating point (a
+// division costs more than the rest of a row) and set right in integers.
+class EdgeTest {
+  public:
+    EdgeTest(const FixedPoint& a, const FixedPoint& b, bool clockwise, std::int64_t firstRow)
+        : EdgeTest(clockwise ? 1 : -1, a, b, topLeft(a, b, clockwise) ? 0 : 1,
+                   FixedPoint{1, 2 * firstRow + 1}) {}
+
+    // Narrows the columns [from, to] to those that pass; the next row after.
+    // The guess is a column off at most, where the bound is a whole column.
+    void narrow(std::int64_t& from, std::int64_t& to) {
+        if (perColumn_ > 0) {
+            std::int64_t x = floorOf(static_cast<double>(-over_) * inverse_);
+            if (!passes(x)) ++x;
+            from = std::max(from, x);
+        } else if (perColumn_ < 0) {
+            std::int64_t x = floorOf(static_cast<double>(-over_) * inverse_);
+            if (passes(x + 1)) ++x;
+            to = std::min(to, x);
+        } else if (over_ < 0) {
+            to = from - 1;
+        }
+        over_ += perRow_;
+    }
+
+  private:
+    EdgeTest(std::int64_t sign, const FixedPoint& a, const FixedPoint& b, std::int64_t least,
+             const FixedPoint& centre)
+        : perColumn_(-2 * sign * (b.y - a.y)),
+          perRow_(2 * sign * (b.x - a.x)),
+          over_(sign * cross(a, b, centre) - least),
+          inverse_(perColumn_ == 0 ? 0 : 1.0 / static_cast<double>(perColumn_)) {}
+
+    bool passes(std::int64_t x) const { return over_ + perColumn_ * x >= 0; }
+    // Without a call to the library's floor.
+    static std::int64_t floorOf(double v) {
+        const auto x = static_cast<std::int64_t>(v);
+        return static_cast<double>(x) > v ? x - 1 : x;
+    }
+
+    std::int64_t perColumn_, perRow_;
+    std::int64_t over_;  // the test's margin at column zero of this row
+    double inverse_;
+};
+
+}  // namespace
+
+void TriangleRuns::takeCorners(std::span<const Vec2> vertices, const Affine2D& toScreen,
+                               int screenHeight, std::vector<FixedPoint>& corners) {
+    const auto height = static_cast<float>(screenHeight);
+    corners.clear();
+    for (const Vec2& v : vertices) corners.push_back(fixedPoint(toScreen, v, height));
+}
+
+const std::vector<SDL_Rect>& TriangleRuns::cover(std::span<const FixedPoint> corners,
+                                                 std::span<const std::uint32_t> indices,
+                                                 const PixelRect& bounds) {
+    bounds_ = bounds;
+    rects_.clear();
+    if (bounds.w <= 0 || bounds.h <= 0) return rects_;
+    marks_.assign(static_cast<std::size_t>(bounds.w) * static_cast<std::size_t>(bounds.h), 0);
+    for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+        if (indices[i] >= corners.size() || indices[i + 1] >= corners.size() ||
+            indices[i + 2] >= corners.size())
+            continue;
+        markTriangle(corners[indices[i]], corners[indices[i + 1]], corners[indices[i + 2]]);
+    }
+    collectRows();
+    return rects_;
+}
+
+void TriangleRuns::markTriangle(const FixedPoint& a, const FixedPoint& b, const FixedPoint& c) {
+    const auto [left, right] = std::minmax({a.x, b.x, c.x});
+    const auto [top, bottom] = std::minmax({a.y, b.y, c.y});
+    const std::int64_t firstColumn = std::max<std::int64_t>(left / 2, bounds_.x);
+    const std::int64_t lastColumn = std::min<std::int64_t>(right / 2, bounds_.x + bounds_.w) - 1;
+    const std::int64_t firstRow = std::max<std::int64_t>(top / 2, bounds_.y);
+    const std::int64_t endRow = std::min<std::int64_t>(bottom / 2, bounds_.y + bounds_.h);
+    if (firstColumn > lastColumn || firstRow >= endRow) return;
+    const std::int64_t area = cross(a, b, c);
+    if (area == 0) return;
+    const bool clockwise = area > 0;
+    // Above the middle corner the edge below it bounds nothing, and below it
+    // the edge above: a row needs two tests. No pixel centre is level with a
+    // corner (centres are odd in the fixed point, corners even).
+    const std::array<const FixedPoint*, 3> corner{&a, &b, &c};
+    std::array<int, 3> byHeight{0, 1, 2};
+    std::sort(byHeight.begin(), byHeight.end(),
+              [&corner](int i, int j) { return corner[i]->y < corner[j]->y; });
+    const auto edgeFacing = [&](int k, std::int64_t row) {
+        return EdgeTest(*corner[(k + 1) % 3], *corner[(k + 2) % 3], clockwise, row);
+    };
+    const auto markRows = [&](std::int64_t from, std::int64_t end, EdgeTest& one, EdgeTest& other) {
+        std::uint8_t* line = &marks_[static_cast<std::size_t>(from - bounds_.y) * bounds_.w];
+        for (std::int64_t y = from; y < end; ++y, line += bounds_.w) {
+            std::int64_t first = firstColumn, last = lastColumn;
+            one.narrow(first, last);
+            other.narrow(first, last);
+            if (first <= last)
+                std::memset(line + (first - bounds_.x), 1,
+                            static_cast<std::size_t>(last - first + 1));
+        }
+    };
+    const std::int64_t middle = std::clamp(corner[byHeight[1]]->y / 2, firstRow, endRow);
+    EdgeTest longest = edgeFacing(byHeight[1], firstRow);
+    if (firstRow < middle) {
+        EdgeTest upper = edgeFacing(byHeight[2], firstRow);
+        markRows(firstRow, middle, longest, upper);
+    }
+    if (middle < endRow) {
+        EdgeTest lower = edgeFacing(byHeight[0], middle);
+        markRows(middle, endRow, longest, lower);
+    }
+}
+
+void TriangleRuns::collectRows() {
+    lastRowFirst_ = lastRowCount_ = 0;
+    for (int y = 0; y < bounds_.h; ++y) addRow(y);
+}
+
+// A row's runs, or the last row's made a pixel taller when they are the same.
+void TriangleRuns::addRow(int y) {
+    const std::uint8_t* line = &marks_[static_cast<std::size_t>(y) * bounds_.w];
+    const std::uint8_t* const end = line + bounds_.w;
+    row_.clear();
+    for (const std::uint8_t* p = line; p < end;) {
+        const auto* start = static_cast<const std::uint8_t*>(std::memchr(p, 1, end - p));
+        if (!start) break;
+        const auto* stop = static_cast<const std::uint8_t*>(std::memchr(start, 0, end - start));
+        if (!stop) stop = end;
+        row_.push_back({bounds_.x + static_cast<int>(start - line), bounds_.y + y,
+                        static_cast<int>(stop - start), 1});
+        p = stop;
+    }
+    const auto sameRuns = [](const SDL_Rect& last, const SDL_Rect& now) {
+        return last.x == now.x && last.w == now.w;
+    };
+    const auto last = rects_.begin() + static_cast<std::ptrdiff_t>(lastRowFirst_);
+    if (!row_.empty() && row_.size() == lastRowCount_ &&
+        std::equal(row_.begin(), row_.end(), last, sameRuns)) {
+        std::for_each(last, rects_.end(), [](SDL_Rect& r) { ++r.h; });
+        return;
+    }
+    lastRowFirst_ = rects_.size();
+    lastRowCount_ = row_.size();
+    rects_.insert(rects_.end(), row_.begin(), row_.end());
+}
+
+}  // namespace flagtable

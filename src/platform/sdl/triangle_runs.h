@@ -1,0 +1,58 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/geometry.h"
+#include "platform/sdl/dirty_region.h"
+
+namespace flagtable {
+
+// The pixels SDL's software renderer fills for a shape's triangles, found a
+// row at a time and handed back as rectangles to fill. The renderer scans
+// each triangle's whole bounding box, and a map's coast is mostly slivers
+// whose boxes are many times their area; the same pixels found as runs along
+// rows cost only the pixels themselves. The renderer's rule is followed to
+// the pixel: corners at whole pixels (cut towards zero), pixel centres tested
+// against the edges with its top-left rule (`SDL_SW_FillTriangle`), in 64-bit
+// arithmetic where the renderer's 32 bits would overflow far off the screen.
+// Filled in one colour, the union is the picture the triangles give drawn
+// opaque one by one, or translucent when none overlaps another.
+class TriangleRuns {
+  public:
+    // The corners as the renderer takes them: whole pixels, then one bit of
+    // fixed point so that pixel centres are whole too.
+    struct FixedPoint {
+        std::int64_t x, y;
+    };
+
+    // Corners as the renderer takes them from `vertices`, which `toScreen`
+    // takes to pixels from the bottom-left of a target `screenHeight` high.
+    static void takeCorners(std::span<const Vec2> vertices, const Affine2D& toScreen,
+                            int screenHeight, std::vector<FixedPoint>& corners);
+
+    // The pixels inside `bounds` (from the target's top-left) of the
+    // triangles `indices` names (three a triangle) over `corners`, as
+    // rectangles that do not overlap; valid until the next call. Indices
+    // past the corners name no triangle.
+    const std::vector<SDL_Rect>& cover(std::span<const FixedPoint> corners,
+                                       std::span<const std::uint32_t> indices,
+                                       const PixelRect& bounds);
+
+  private:
+    void markTriangle(const FixedPoint& a, const FixedPoint& b, const FixedPoint& c);
+    void collectRows();
+    void addRow(int y);
+
+    PixelRect bounds_;
+    std::vector<std::uint8_t> marks_;  // a byte a pixel of the bounds, set where filled
+    std::vector<SDL_Rect> rects_;
+    std::vector<SDL_Rect> row_;     // this row's runs
+    std::size_t lastRowFirst_ = 0;  // in rects_, the runs the last row added or made taller
+    std::size_t lastRowCount_ = 0;
+};
+
+}  // namespace flagtable
