@@ -184,7 +184,8 @@ void ScenePainter::draw(const DrawList& list, Vec2 offset) {
     prepareItems(holdWorld ? list.worldItems : 0, list.items.size(), screen);
     paintScreen(screen, holdWorld);
     remember(list, offset);
-    if (worldFromCache_) learnOverlaps();
+    constexpr int kRunningFramesBeforeSearch = 30;
+    if (worldFromCache_ && framesRunning_ >= kRunningFramesBeforeSearch) learnOverlaps();
     sprites_.endFrame();
     meshPictures_.endFrame();
     shapeRuns_.endFrame();

@@ -50,6 +50,10 @@ class ScenePainter {
     // copied from its held picture.
     bool worldFromCache() const { return worldFromCache_; }
     void setWorldCache(bool on) { worldCacheOn_ = on; }
+    // Whether frames come one after another now. The search for overlaps ahead
+    // takes its share only after half a second of them: a resting screen, and
+    // the short steps it wakes for, cost nothing.
+    void setFramesRunning(bool running) { framesRunning_ = running ? framesRunning_ + 1 : 0; }
     // Glyph atlas uploads so far.
     std::uint64_t atlasUploads() const { return atlasUploads_; }
 
@@ -88,6 +92,7 @@ class ScenePainter {
     bool targetsMade_ = false;
     bool worldFromCache_ = false;
     bool worldCacheOn_ = true;
+    int framesRunning_ = 0;         // in a row
     bool worldHeldBefore_ = false;  // the held world is the last list's
     bool worldAllBefore_ = false;   // the last list's world changed everywhere
     // The last drawn list, to compare the next with.
