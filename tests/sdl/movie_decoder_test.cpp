@@ -66,9 +66,10 @@ class MovieFiles : public testing::Test {
     }
     void SetUp() override { fs::create_directories(folder); }
     void TearDown() override { fs::remove_all(folder); }
-    const fs::path folder =
-        fs::path(testing::TempDir()) /
-        ("movie_files_" + std::to_string(testing::UnitTest::GetInstance()->random_seed()));
+    const fs::path folder = fs::path(testing::TempDir()) /
+                            // ctest runs the tests side by side: each its own folder.
+                            (std::string("movie_files_") +
+                             testing::UnitTest::GetInstance()->current_test_info()->name());
 };
 
 TEST_F(MovieFiles, TheIntroMovieIsFourSecondsOfVp8At30Frames) {
