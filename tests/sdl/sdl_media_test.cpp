@@ -86,13 +86,18 @@ std::vector<std::uint8_t> shippedClip(const std::string& name) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-TEST(StreamedClip, GivesTheFramesOfTheWholeDecodeInAnyOrder) {
-    const auto file = shippedClip("MusicStart");
+// The start music decoded whole and as a stream.
+struct BothWays {
+    std::vector<std::uint8_t> file = shippedClip("MusicStart");
     std::string error;
-    const auto whole = decodeClip(file, 44100, 2, error);
-    ASSERT_TRUE(whole) << error;
-    auto stream = StreamedClip::open(file, error);
-    ASSERT_TRUE(stream) << error;
+    std::shared_ptr<PcmClip> whole = decodeClip(file, 44100, 2, error);
+    std::unique_ptr<StreamedClip> stream = StreamedClip::open(file, error);
+};
+
+TEST(StreamedClip, GivesTheFramesOfTheWholeDecodeInAnyOrder) {
+    BothWays clip;
+    ASSERT_TRUE(clip.whole && clip.stream) << clip.error;
+    auto& [file, error, whole, stream] = clip;
     ASSERT_EQ(stream->frames(), whole->frames());
     EXPECT_EQ(stream->frames(), 767340u) << "17.4 s at 44.1 kHz";
     const auto inBlocks = StreamedClip::decodeWhole(file, error);
@@ -119,12 +124,9 @@ TEST(StreamedClip, GivesTheFramesOfTheWholeDecodeInAnyOrder) {
 }
 
 TEST(SampleCursor, CopiesWholeRunsAcrossBlocksAndTheLoopAsFrameByFrame) {
-    const auto file = shippedClip("MusicStart");
-    std::string error;
-    const auto whole = decodeClip(file, 44100, 2, error);
-    ASSERT_TRUE(whole) << error;
-    auto stream = StreamedClip::open(file, error);
-    ASSERT_TRUE(stream) << error;
+    BothWays clip;
+    ASSERT_TRUE(clip.whole && clip.stream) << clip.error;
+    auto& [file, error, whole, stream] = clip;
     // At the clip's pace from whole frames, blocks go as runs; a half-frame
     // start interpolates every frame.
     for (const double from : {17.0, 17.0 + 0.5 / 44100}) {

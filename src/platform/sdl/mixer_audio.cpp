@@ -58,7 +58,7 @@ class MixerVoice : public AudioVoice {
             cursor_.start(*clip_, fromSeconds);
         }
         if (audio_.open_ && cursor_.playing()) channel_ = audio_.startMixing(this);
-        if (looping_) decodeWhole();
+        if (looping()) decodeWhole();
     }
     void stop() override {
         halt();
@@ -78,7 +78,6 @@ class MixerVoice : public AudioVoice {
             std::lock_guard lock(mutex_);
             cursor_.setLoop(loop);
         }
-        looping_ = loop;
         if (loop && playing()) decodeWhole();
     }
     float position() const override {
@@ -131,6 +130,10 @@ class MixerVoice : public AudioVoice {
     }
 
   private:
+    bool looping() const {
+        std::lock_guard lock(mutex_);
+        return cursor_.looping();
+    }
     // Music that loops would be decoded again on every pass: a worker decodes
     // it whole once, and it plays from memory from then on, until it stops.
     void decodeWhole() {
@@ -170,7 +173,6 @@ class MixerVoice : public AudioVoice {
     std::shared_ptr<FrameSource> stream_;
     std::future<std::shared_ptr<PcmClip>> whole_;
     bool wholeWanted_ = false;
-    bool looping_ = false;
     mutable std::mutex mutex_;
     SampleCursor cursor_;
     std::atomic<int> mixVolume_ = kFullMixVolume;

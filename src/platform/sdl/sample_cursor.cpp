@@ -6,12 +6,13 @@
 
 namespace flagtable {
 
-void PcmClip::frame(std::size_t index, std::int16_t* out) {
-    const auto ch = static_cast<std::size_t>(channelCount);
-    if (samples.empty()) {
+void FrameSource::frame(std::size_t index, std::int16_t* out) {
+    const auto ch = static_cast<std::size_t>(channels());
+    const std::span<const std::int16_t> one = run(index, 1);
+    if (one.empty()) {
         std::fill(out, out + ch, std::int16_t{0});
     } else {
-        std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(index * ch), ch, out);
+        std::copy_n(one.begin(), ch, out);
     }
 }
 

@@ -15,11 +15,12 @@ class FrameSource {
     virtual int channels() const = 0;
     virtual int rate() const = 0;
     virtual std::size_t frames() const = 0;
-    // Copies frame `index` (below frames()) into out[0..channels()).
-    virtual void frame(std::size_t index, std::int16_t* out) = 0;
     // Up to `count` frames from `index` (below frames()) that lie together in
     // memory, at least one; none where the clip has no samples to give.
     virtual std::span<const std::int16_t> run(std::size_t index, std::size_t count) = 0;
+    // Copies frame `index` (below frames()) into out[0..channels()), silence
+    // where there are no samples.
+    void frame(std::size_t index, std::int16_t* out);
     double seconds() const { return rate() > 0 ? static_cast<double>(frames()) / rate() : 0.0; }
 };
 
@@ -34,7 +35,6 @@ struct PcmClip : FrameSource {
     int channels() const override { return channelCount; }
     int rate() const override { return sampleRate; }
     std::size_t frames() const override { return frameCount; }
-    void frame(std::size_t index, std::int16_t* out) override;
     std::span<const std::int16_t> run(std::size_t index, std::size_t count) override;
 };
 
@@ -48,6 +48,7 @@ class SampleCursor {
     void start(const FrameSource& clip, double fromSeconds);
     void stop();
     void setLoop(bool loop) { loop_ = loop; }
+    bool looping() const { return loop_; }
     void setPitch(float pitch);
     bool playing() const { return playing_; }
     double positionSeconds(const FrameSource& clip) const;

@@ -104,16 +104,6 @@ StreamedClip::StreamedClip(VorbisStream stream) : stream_(std::move(stream)) {
     std::copy_n(block_.begin(), std::min(ch, firstFrame_.size()), firstFrame_.begin());
 }
 
-void StreamedClip::frame(std::size_t index, std::int16_t* out) {
-    const auto ch = static_cast<std::size_t>(stream_.channels());
-    const std::span<const std::int16_t> frame = run(index, 1);
-    if (frame.empty()) {
-        std::fill(out, out + ch, std::int16_t{0});
-        return;
-    }
-    std::copy_n(frame.begin(), ch, out);
-}
-
 std::span<const std::int16_t> StreamedClip::run(std::size_t index, std::size_t count) {
     const auto ch = static_cast<std::size_t>(stream_.channels());
     if (index == 0) return std::span<const std::int16_t>(firstFrame_).first(ch);

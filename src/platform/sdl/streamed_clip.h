@@ -34,7 +34,6 @@ class StreamedClip : public FrameSource {
     int channels() const override { return stream_.channels(); }
     int rate() const override { return stream_.sampleRate(); }
     std::size_t frames() const override { return frames_; }
-    void frame(std::size_t index, std::int16_t* out) override;
     std::span<const std::int16_t> run(std::size_t index, std::size_t count) override;
 
   private:
