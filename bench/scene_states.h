@@ -11,15 +11,15 @@
 
 namespace flagtable {
 
-// The globe scene at the frame before stage 4 of a reveal.
-struct RoundAtStageFour {
+// The globe scene at the frame before a stage (2 to 5) of a reveal.
+struct RoundBeforeStage {
     HeadlessBackend backend;
     Preferences prefs;
     SilentOutput output;
     std::unique_ptr<Runtime> runtime;
     cameraController* controller = nullptr;
 
-    RoundAtStageFour() {
+    explicit RoundBeforeStage(int stage) {
         for (const auto& key : prefkeys::continents) prefs.set(key, 1);
         prefs.set(prefkeys::useCountry, 1);
         RuntimeOptions options;
@@ -32,10 +32,14 @@ struct RoundAtStageFour {
         while (!controller->timerPause) runtime->runFrame();
         backend.queueTap({640, 360});
         runtime->runFrame();
-        while (controller->clickAmount != 4) runtime->runFrame();
+        while (controller->clickAmount != stage) runtime->runFrame();
         while (controller->time + runtime->deltaTime() < controller->timer) runtime->runFrame();
         runtime->runFrame();
     }
+};
+
+struct RoundAtStageFour : RoundBeforeStage {
+    RoundAtStageFour() : RoundBeforeStage(4) {}
 };
 
 // The capital quiz with four players at its first question.

@@ -1,0 +1,84 @@
+#if FLAGTABLE_HAS_SDL
+
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "platform/sdl/scene_painter.h"
+#include "scene_states.h"
+
+namespace flagtable {
+namespace {
+
+constexpr int kZoomFrames = 125;  // 2 s at 60 frames a second, and a few still ones
+
+// Stage 2's camera move, frame by frame, as the desktop's software renderer
+// paints it into a window's pixels.
+void ZoomFramesPainted(benchmark::State& state) {
+    RoundBeforeStage round(2);
+    std::vector<DrawList> frames;
+    for (int i = 0; i < kZoomFrames; ++i) {
+        round.runtime->runFrame();
+        frames.push_back(round.runtime->drawList());
+    }
+    const ScreenSize screen = frames.front().screen;
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> surface(
+        SDL_CreateRGBSurfaceWithFormat(0, screen.width, screen.height, 32,
+                                       SDL_PIXELFORMAT_RGB888),
+        SDL_FreeSurface);
+    std::unique_ptr<SDL_Renderer, void (*)(SDL_Renderer*)> renderer(
+        SDL_CreateSoftwareRenderer(surface.get()), SDL_DestroyRenderer);
+    if (!renderer) {
+        state.SkipWithError("no software renderer");
+        return;
+    }
+    ScenePainter painter(renderer.get());
+    std::vector<double> times;
+    for (auto _ : state) {
+        for (const DrawList& list : frames) {
+            const auto start = std::chrono::steady_clock::now();
+            painter.draw(list, {});
+            SDL_RenderFlush(renderer.get());
+            const std::chrono::duration<double, std::milli> took =
+                std::chrono::steady_clock::now() - start;
+            times.push_back(took.count());
+        }
+        painter.forget();
+    }
+    // The very first frame also makes every picture; the others only draw.
+    state.counters["first_ms"] = times.front();
+    times.erase(times.begin());
+    state.counters["worst_ms"] = *std::max_element(times.begin(), times.end());
+    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["pixels"] = screen.width * screen.height;
+}
+BENCHMARK(ZoomFramesPainted)->Iterations(8)->Unit(benchmark::kMillisecond);
+
+// The first frame a new painter draws of the round: every picture made.
+void FirstRoundFramePainted(benchmark::State& state) {
+    RoundBeforeStage round(2);
+    const DrawList list = round.runtime->drawList();
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> surface(
+        SDL_CreateRGBSurfaceWithFormat(0, list.screen.width, list.screen.height, 32,
+                                       SDL_PIXELFORMAT_RGB888),
+        SDL_FreeSurface);
+    std::unique_ptr<SDL_Renderer, void (*)(SDL_Renderer*)> renderer(
+        SDL_CreateSoftwareRenderer(surface.get()), SDL_DestroyRenderer);
+    for (auto _ : state) {
+        ScenePainter painter(renderer.get());
+        painter.draw(list, {});
+        SDL_RenderFlush(renderer.get());
+    }
+}
+BENCHMARK(FirstRoundFramePainted)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace flagtable
+
+#endif
