@@ -121,11 +121,17 @@ def cpu_ticks(stat_text):
 
 
 def bench_medians(report):
-    """[(name, median, unit)] from Google Benchmark's JSON; a lone run is its own median."""
+    """[(name, median, unit)] from Google Benchmark's JSON; a lone run is its own median.
+    A counter named "..._ms" (a frame's time within a run) is a row of its own."""
     rows = report["benchmarks"]
     medians = [b for b in rows if b.get("aggregate_name") == "median"]
     chosen = medians or [b for b in rows if b.get("run_type", "iteration") == "iteration"]
-    return [(b.get("run_name", b["name"]), b["real_time"], b["time_unit"]) for b in chosen]
+    out = []
+    for b in chosen:
+        name = b.get("run_name", b["name"])
+        out.append((name, b["real_time"], b["time_unit"]))
+        out += [(f"{name}, {key[:-3]} frame", b[key], "ms") for key in b if key.endswith("_ms")]
+    return out
 
 
 def number(value):
@@ -370,6 +376,9 @@ def self_test():
                              {"name": "A_mean", "run_name": "A", "aggregate_name": "mean",
                               "real_time": 3.0, "time_unit": "us"}]}
     expect(bench_medians(report), [("A", 2.5, "us")], "benchmark medians")
+    report["benchmarks"][0]["worst_ms"] = 6.5
+    expect(bench_medians(report), [("A", 2.5, "us"), ("A, worst frame", 6.5, "ms")],
+           "a frame counter")
     try:
         parse_frame_log("1.0 2.0\n3.0\n")
         raise Fail("a bad frame log line was taken")
