@@ -253,8 +253,24 @@ void ScenePainter::prepareItems(std::size_t from, std::size_t to, const DirtyReg
         } else if (item.kind == DrawKind::Quad && item.sprite && upright(m)) {
             const SDL_FRect rect = uprightRect(m, item.min, item.max, height);
             sprites_.prepareScaled(*item.sprite, drawnPixels(rect.w), drawnPixels(rect.h));
+        } else if (drawnAsRuns(item)) {
+            runsShapes_.push_back(runsShape(item, m));
         }
     }
+    shapeRuns_.findAhead(runsShapes_);
+    runsShapes_.clear();
+}
+
+bool ScenePainter::drawnAsRuns(const DrawItem& item) {
+    if (!software_ || item.kind != DrawKind::Mesh || !item.mesh || item.mesh->vertices.empty() ||
+        item.mesh->indices.empty())
+        return false;
+    return sdlColor(item.color).a == 255 || !meshPictures_.overlapping(*item.mesh);
+}
+
+ShapeRuns::Shape ScenePainter::runsShape(const DrawItem& item, const Affine2D& toScreen) const {
+    return {pictureKey(item), item.mesh.get(), toScreen, list_->screen.height,
+            pixelsOf(boundsOnScreen(toScreen, item.min, item.max), list_->screen)};
 }
 
 void ScenePainter::fillClear(const PixelRect& rect) {
@@ -366,11 +382,8 @@ void ScenePainter::drawMesh(const DrawItem& item) {
     // fills instead of blending every pixel.
     SDL_SetRenderDrawBlendMode(renderer_,
                                color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    if (software_ && (color.a == 255 || !meshPictures_.overlapping(mesh))) {
-        const PixelRect area =
-            pixelsOf(boundsOnScreen(toScreen, item.min, item.max), list_->screen);
-        const std::vector<SDL_Rect>& runs =
-            shapeRuns_.of(pictureKey(item), mesh, toScreen, height, area);
+    if (drawnAsRuns(item)) {
+        const std::vector<SDL_Rect>& runs = shapeRuns_.of(runsShape(item, toScreen));
         SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
         SDL_RenderFillRects(renderer_, runs.data(), static_cast<int>(runs.size()));
         return;

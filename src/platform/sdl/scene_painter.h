@@ -72,6 +72,9 @@ class ScenePainter {
     void drawItem(const DrawItem& item);
     void drawQuad(const DrawItem& item);
     void drawMesh(const DrawItem& item);
+    // Whether the software renderer fills the item's shape as runs of pixels.
+    bool drawnAsRuns(const DrawItem& item);
+    ShapeRuns::Shape runsShape(const DrawItem& item, const Affine2D& toScreen) const;
     void drawText(const DrawItem& item);
     void drawParticles(const DrawItem& item);
     void refreshAtlas(GlyphAtlas& atlas);
@@ -107,6 +110,7 @@ class ScenePainter {
     std::vector<SDL_Vertex> vertices_;  // kept between frames to spare allocations
     std::vector<int> indices_;
     ShapeRuns shapeRuns_;
+    std::vector<ShapeRuns::Shape> runsShapes_;  // this pass's, found ahead
     SDL_Texture* atlas_ = nullptr;
     ScreenSize atlasSize_;
     std::uint64_t atlasUploads_ = 0;

@@ -73,6 +73,16 @@ class EdgeTest {
     double inverse_;
 };
 
+// Most runs of a coast's slivers are a few pixels: stored in place rather than
+// through a call.
+void markRun(std::uint8_t* at, std::int64_t count) {
+    if (count > 16) {
+        std::memset(at, 1, static_cast<std::size_t>(count));
+        return;
+    }
+    for (std::int64_t i = 0; i < count; ++i) at[i] = 1;
+}
+
 }  // namespace
 
 void TriangleRuns::takeCorners(std::span<const Vec2> vertices, const Affine2D& toScreen,
@@ -115,8 +125,13 @@ void TriangleRuns::markTriangle(const FixedPoint& a, const FixedPoint& b, const 
     // corner (centres are odd in the fixed point, corners even).
     const std::array<const FixedPoint*, 3> corner{&a, &b, &c};
     std::array<int, 3> byHeight{0, 1, 2};
-    std::sort(byHeight.begin(), byHeight.end(),
-              [&corner](int i, int j) { return corner[i]->y < corner[j]->y; });
+    // Three compare-and-swaps: a library sort's call costs more than a small triangle.
+    const auto order = [&](int i, int j) {
+        if (corner[byHeight[j]]->y < corner[byHeight[i]]->y) std::swap(byHeight[i], byHeight[j]);
+    };
+    order(0, 1);
+    order(1, 2);
+    order(0, 1);
     const auto edgeFacing = [&](int k, std::int64_t row) {
         return EdgeTest(*corner[(k + 1) % 3], *corner[(k + 2) % 3], clockwise, row);
     };
@@ -126,9 +141,7 @@ void TriangleRuns::markTriangle(const FixedPoint& a, const FixedPoint& b, const 
             std::int64_t first = firstColumn, last = lastColumn;
             one.narrow(first, last);
             other.narrow(first, last);
-            if (first <= last)
-                std::memset(line + (first - bounds_.x), 1,
-                            static_cast<std::size_t>(last - first + 1));
+            if (first <= last) markRun(line + (first - bounds_.x), last - first + 1);
         }
     };
     const std::int64_t middle = std::clamp(corner[byHeight[1]]->y / 2, firstRow, endRow);
