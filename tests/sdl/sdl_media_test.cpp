@@ -215,7 +215,7 @@ TEST(MixerAudio, AddsVoicesAsSdlMixedThem) {
 TEST(MixerAudio, VoicesOnTheDummyDriver) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::string error;
-    MixerAudio audio(true, error);
+    MixerAudio audio(MixerAudio::Output::Devices, error);
     if (!audio.audible()) GTEST_SKIP() << "no dummy audio: " << error;
     auto voice = audio.createVoice(std::string(FLAGTABLE_SOURCE_ASSET_DIR) + "/audio/Sound_FX.ogg");
     auto silent = audio.createVoice(std::string());
@@ -231,7 +231,7 @@ TEST(MixerAudio, VoicesOnTheDummyDriver) {
 
 TEST(MixerAudio, SilentVoicesFollowTheFrameTime) {
     std::string error;
-    MixerAudio audio(false, error);
+    MixerAudio audio(MixerAudio::Output::Silent, error);
     ASSERT_FALSE(audio.audible());
     auto voice = audio.createVoice(std::string(FLAGTABLE_SOURCE_ASSET_DIR) + "/audio/Sound_FX.ogg");
     voice->setLoop(false);
