@@ -5,13 +5,17 @@
 #include <SDL.h>
 
 #include "platform/locale_names.h"
+#include "platform/sdl/device_on_demand.h"
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/sample_cursor.h"
 #include "platform/sdl/streamed_clip.h"
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <random>
+#include <thread>
 
 namespace flagtable {
 namespace {
@@ -242,6 +246,129 @@ TEST(MixerAudio, SilentVoicesFollowTheFrameTime) {
     EXPECT_FALSE(voice->playing());
 }
 
+TEST(MixerAudio, RampsAVolumeChangeEvenlyAcrossTheBlock) {
+    constexpr int kFrames = 1000;
+    const std::vector<std::int16_t> voice(2 * kFrames, 20000);
+    for (const auto [from, to] : {std::pair{0, 128}, {128, 0}, {64, 32}, {37, 38}, {90, 90}}) {
+        std::vector<std::int16_t> out(voice.size(), 0);
+        addRamped(out.data(), voice, 2, from, to);
+        EXPECT_EQ(out[0], 20000 * from / kFullMixVolume) << from << " to " << to;
+        for (std::size_t f = 1; f < kFrames; ++f) {
+            ASSERT_EQ(out[2 * f], out[2 * f + 1]) << "both channels of a frame alike";
+            const int step = out[2 * f] - out[2 * (f - 1)];
+            ASSERT_LE(std::abs(step), 20000 * std::abs(to - from) / kFullMixVolume / kFrames + 1)
+                << from << " to " << to << ", frame " << f;
+            ASSERT_TRUE(to >= from ? step >= 0 : step <= 0) << "frame " << f;
+        }
+        EXPECT_NEAR(out.back(), 20000 * to / kFullMixVolume, 20000 / kFrames + 1);
+    }
+    // At one volume, with sums that clip, as addScaled (and SDL) adds.
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> sample(-32768, 32767);
+    std::vector<std::int16_t> noise(4096), ramped(4096), scaled(4096);
+    for (std::size_t i = 0; i < noise.size(); ++i) {
+        noise[i] = static_cast<std::int16_t>(sample(random));
+        ramped[i] = scaled[i] = static_cast<std::int16_t>(sample(random));
+    }
+    addRamped(ramped.data(), noise, 2, 77, 77);
+    addScaled(scaled.data(), noise, 77);
+    EXPECT_EQ(ramped, scaled);
+}
+
+// The mixer before music and effects took a device each: every voice on one
+// device of 2048-frame blocks, each block at the volume its voice had as it began.
+struct OneDeviceMix {
+    struct Voice {
+        std::shared_ptr<PcmClip> clip;
+        SampleCursor cursor;
+        int volume = kFullMixVolume;
+        std::vector<std::int16_t> raw;    // its last block's samples, before its volume
+        std::vector<std::int16_t> heard;  // and after: its part of the mix
+    };
+    static constexpr std::size_t kBlockFrames = 2048;
+    Voice music, effect;
+
+    void mixBlock() {
+        for (Voice* voice : {&music, &effect}) {
+            voice->raw.assign(2 * kBlockFrames, 0);
+            voice->heard.assign(voice->raw.size(), 0);
+            if (!voice->cursor.playing()) continue;
+            voice->cursor.render(*voice->clip, voice->raw.data(), kBlockFrames);
+            addScaled(voice->heard.data(), voice->raw, voice->volume);
+        }
+    }
+};
+
+int mixVolume(float volume) {
+    return static_cast<int>(std::lround(volume * kFullMixVolume));
+}
+
+TEST(MixerAudio, MusicAndEffectsSoundAsTheyDidOnOneDeviceBesidesTheRamps) {
+    std::string error;
+    MixerAudio audio(MixerAudio::Output::Caller, error);
+    ASSERT_TRUE(audio.audible());
+    const std::string folder = std::string(FLAGTABLE_SOURCE_ASSET_DIR) + "/audio/";
+    auto music = audio.createVoice(folder + "MusicStart.ogg");
+    auto effect = audio.createVoice(folder + "Sound_FX.ogg");
+    OneDeviceMix before;
+    before.music.clip = StreamedClip::decodeWhole(shippedClip("MusicStart"), error);
+    before.effect.clip = decodeClip(shippedClip("Sound_FX"), 44100, 2, error);
+    ASSERT_TRUE(before.music.clip && before.effect.clip) << error;
+
+    // A music block each: a step down, a fade in steps to silence, back up,
+    // and on past the music's end, where it loops.
+    const std::vector<float> musicVolumes = {0.5f, 0.5f,  0.25f, 0.2f, 0.15f,
+                                             0.1f, 0.05f, 0.0f,  0.0f, 0.5f};
+    constexpr std::size_t kMusicBlockFrames = 4 * OneDeviceMix::kBlockFrames;
+    constexpr int kMusicBlocks = 100;  // 18.6 s
+    music->setLoop(true);
+    before.music.cursor.setLoop(true);
+    std::vector<std::int16_t> musicOut(2 * kMusicBlockFrames), effectsOut(musicOut.size());
+    int lastVolume = mixVolume(musicVolumes[0]);
+    for (int block = 0; block < kMusicBlocks; ++block) {
+        const float volume = musicVolumes[std::min<std::size_t>(block, musicVolumes.size() - 1)];
+        music->setVolume(volume);
+        before.music.volume = mixVolume(volume);
+        if (block == 0) {
+            music->play(0);
+            before.music.cursor.start(*before.music.clip, 0);
+        }
+        if (block == 1) {
+            effect->play(0.5f);
+            before.effect.cursor.start(*before.effect.clip, 0.5);
+        }
+        audio.renderMusic(musicOut);
+        for (std::size_t part = 0; part < 4; ++part) {
+            const auto at = static_cast<std::ptrdiff_t>(part * 2 * OneDeviceMix::kBlockFrames);
+            audio.renderEffects(
+                std::span(effectsOut)
+                    .subspan(static_cast<std::size_t>(at), 2 * OneDeviceMix::kBlockFrames));
+            before.mixBlock();
+            ASSERT_TRUE(std::equal(before.effect.heard.begin(), before.effect.heard.end(),
+                                   effectsOut.begin() + at))
+                << "effects, block " << block;
+            for (std::size_t i = 0; i < before.music.heard.size(); ++i) {
+                const int got = musicOut[static_cast<std::size_t>(at) + i];
+                const int wanted = before.music.heard[i];
+                if (lastVolume == before.music.volume) {
+                    ASSERT_EQ(got, wanted) << "music, block " << block << ", sample " << i;
+                    continue;
+                }
+                // Between the sample at the last block's volume and at this one's.
+                const int atLast = before.music.raw[i] * lastVolume / kFullMixVolume;
+                if (part == 0 && i < 2) ASSERT_EQ(got, atLast) << "a ramp, no step: " << block;
+                ASSERT_LE(got, std::max(atLast, wanted)) << "block " << block << ", " << i;
+                ASSERT_GE(got, std::min(atLast, wanted)) << "block " << block << ", " << i;
+            }
+        }
+        lastVolume = before.music.volume;
+        audio.advance(static_cast<double>(kMusicBlockFrames) / 44100);
+    }
+    EXPECT_FLOAT_EQ(music->position(),
+                    static_cast<float>(before.music.cursor.positionSeconds(*before.music.clip)));
+    EXPECT_LT(music->position(), 2.0f) << "looped";
+    EXPECT_FALSE(effect->playing());
+}
 }  // namespace
 }  // namespace flagtable
 
