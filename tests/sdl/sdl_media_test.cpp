@@ -10,11 +10,14 @@
 #include "platform/sdl/sample_cursor.h"
 #include "platform/sdl/streamed_clip.h"
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <random>
+#include <string_view>
 #include <thread>
 
 namespace flagtable {
@@ -249,7 +252,7 @@ TEST(MixerAudio, SilentVoicesFollowTheFrameTime) {
 TEST(MixerAudio, RampsAVolumeChangeEvenlyAcrossTheBlock) {
     constexpr int kFrames = 1000;
     const std::vector<std::int16_t> voice(2 * kFrames, 20000);
-    for (const auto [from, to] : {std::pair{0, 128}, {128, 0}, {64, 32}, {37, 38}, {90, 90}}) {
+    for (const auto& [from, to] : {std::pair{0, 128}, {128, 0}, {64, 32}, {37, 38}, {90, 90}}) {
         std::vector<std::int16_t> out(voice.size(), 0);
         addRamped(out.data(), voice, 2, from, to);
         EXPECT_EQ(out[0], 20000 * from / kFullMixVolume) << from << " to " << to;
@@ -356,7 +359,9 @@ TEST(MixerAudio, MusicAndEffectsSoundAsTheyDidOnOneDeviceBesidesTheRamps) {
                 }
                 // Between the sample at the last block's volume and at this one's.
                 const int atLast = before.music.raw[i] * lastVolume / kFullMixVolume;
-                if (part == 0 && i < 2) ASSERT_EQ(got, atLast) << "a ramp, no step: " << block;
+                if (part == 0 && i < 2) {
+                    ASSERT_EQ(got, atLast) << "a ramp, no step: " << block;
+                }
                 ASSERT_LE(got, std::max(atLast, wanted)) << "block " << block << ", " << i;
                 ASSERT_GE(got, std::min(atLast, wanted)) << "block " << block << ", " << i;
             }
@@ -368,6 +373,115 @@ TEST(MixerAudio, MusicAndEffectsSoundAsTheyDidOnOneDeviceBesidesTheRamps) {
                     static_cast<float>(before.music.cursor.positionSeconds(*before.music.clip)));
     EXPECT_LT(music->position(), 2.0f) << "looped";
     EXPECT_FALSE(effect->playing());
+}
+
+// Waits for an audio thread or a worker, failing at a bound.
+bool eventually(const std::function<bool()>& done) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > giveUp) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+SDL_AudioSpec effectsSpec(int channels) {
+    SDL_AudioSpec spec{};
+    spec.freq = 44100;
+    spec.format = AUDIO_S16SYS;
+    spec.channels = static_cast<Uint8>(channels);
+    spec.samples = 2048;
+    return spec;
+}
+
+// SDL's audio on its dummy driver, for one test.
+struct DummyAudio : ::testing::Test {
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    }
+    void TearDown() override { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
+    VoiceChannels channels;
+};
+
+TEST_F(DummyAudio, TheQuickDeviceOpensWhenAskedAndClosesAfterThreeIdleSecondsOfFrames) {
+    int failures = 0;
+    DeviceOnDemand device(effectsSpec(2), channels, [&](const std::string&) { ++failures; });
+    EXPECT_FALSE(device.isOpen()) << "closed until asked for";
+    device.request();
+    ASSERT_TRUE(eventually([&] { return device.isOpen(); }));
+    const auto frames = [&](int count, bool inUse) {
+        for (int f = 0; f < count; ++f) device.advance(1.0 / 60, inUse);
+    };
+    frames(179, false);
+    frames(1, true);  // an effect played: the idle time begins again
+    frames(179, false);
+    EXPECT_TRUE(device.isOpen()) << "2.98 s unused";
+    frames(2, false);
+    EXPECT_TRUE(eventually([&] { return !device.isOpen(); })) << "3 s unused";
+    device.request();
+    EXPECT_TRUE(eventually([&] { return device.isOpen(); })) << "open again for the next effect";
+    EXPECT_EQ(failures, 0);
+}
+
+TEST_F(DummyAudio, AQuickDeviceThatCannotOpenSaysWhy) {
+    std::atomic<int> failures = 0;
+    std::string why;
+    DeviceOnDemand device(effectsSpec(9), channels, [&](const std::string& error) {
+        why = error;
+        ++failures;
+    });
+    device.request();
+    ASSERT_TRUE(eventually([&] { return failures > 0; }));
+    EXPECT_FALSE(why.empty());
+    EXPECT_FALSE(device.isOpen());
+    EXPECT_EQ(failures, 1);
+}
+
+// SDL's log lines that start with `prefix`, while it lives.
+class SdlLogLines {
+  public:
+    explicit SdlLogLines(std::string prefix) : prefix_(std::move(prefix)) {
+        SDL_LogGetOutputFunction(&before_, &beforeData_);
+        SDL_LogSetOutputFunction(&SdlLogLines::take, this);
+    }
+    ~SdlLogLines() { SDL_LogSetOutputFunction(before_, beforeData_); }
+    std::vector<std::string> lines() const {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+  private:
+    static void SDLCALL take(void* self, int, SDL_LogPriority, const char* message) {
+        auto& log = *static_cast<SdlLogLines*>(self);
+        std::lock_guard lock(log.mutex_);
+        if (std::string_view(message).starts_with(log.prefix_)) log.lines_.emplace_back(message);
+    }
+    std::string prefix_;
+    SDL_LogOutputFunction before_ = nullptr;
+    void* beforeData_ = nullptr;
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+TEST(MixerAudio, EffectsPlayOnTheirOwnDeviceOrWhereThereIsNoneOnTheMusics) {
+    // The disk driver opens as many devices as asked; the dummy driver only one.
+    const std::pair<const char*, std::size_t> cases[] = {{"disk", 0}, {"dummy", 1}};
+    for (const auto& [driver, linesSaid] : cases) {
+        setenv("SDL_AUDIODRIVER", driver, 1);
+        setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+        SdlLogLines log("flagtable: effects play on the music's device");
+        {
+            std::string error;
+            MixerAudio audio(MixerAudio::Output::Devices, error);
+            ASSERT_TRUE(audio.audible()) << driver << ": " << error;
+            auto effect =
+                audio.createVoice(std::string(FLAGTABLE_SOURCE_ASSET_DIR) + "/audio/Sound_FX.ogg");
+            effect->play(0);
+            EXPECT_TRUE(eventually([&] { return effect->position() > 0.1f; })) << driver;
+        }
+        EXPECT_EQ(log.lines().size(), linesSaid) << driver;
+    }
 }
 }  // namespace
 }  // namespace flagtable
