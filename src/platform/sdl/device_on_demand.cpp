@@ -1,5 +1,7 @@
 #include "platform/sdl/device_on_demand.h"
 
+#include <SDL_thread.h>
+
 #include "platform/sdl/audio_device.h"
 
 namespace flagtable {
@@ -31,6 +33,12 @@ void DeviceOnDemand::want(bool open) {
 }
 
 void DeviceOnDemand::run(std::stop_token stop) {
+    keepAsWanted(stop);
+    // SDL keeps its error text per thread and frees it itself only on threads it started.
+    SDL_TLSCleanup();
+}
+
+void DeviceOnDemand::keepAsWanted(std::stop_token stop) {
     std::unique_ptr<AudioDevice> device;
     for (;;) {
         bool open = false;

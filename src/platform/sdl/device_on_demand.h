@@ -45,6 +45,8 @@ class DeviceOnDemand {
   private:
     void want(bool open);
     void run(std::stop_token stop);
+    // Opens and closes the device as wanted until stopped.
+    void keepAsWanted(std::stop_token stop);
     std::unique_ptr<AudioDevice> openDevice();
 
     const SDL_AudioSpec wanted_;
