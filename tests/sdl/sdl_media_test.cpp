@@ -5,13 +5,20 @@
 #include <SDL.h>
 
 #include "platform/locale_names.h"
+#include "platform/sdl/device_on_demand.h"
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/sample_cursor.h"
 #include "platform/sdl/streamed_clip.h"
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <mutex>
 #include <random>
+#include <string_view>
+#include <thread>
 
 namespace flagtable {
 namespace {
@@ -215,7 +222,7 @@ TEST(MixerAudio, AddsVoicesAsSdlMixedThem) {
 TEST(MixerAudio, VoicesOnTheDummyDriver) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::string error;
-    MixerAudio audio(true, error);
+    MixerAudio audio(MixerAudio::Output::Devices, error);
     if (!audio.audible()) GTEST_SKIP() << "no dummy audio: " << error;
     auto voice = audio.createVoice(std::string(FLAGTABLE_SOURCE_ASSET_DIR) + "/audio/Sound_FX.ogg");
     auto silent = audio.createVoice(std::string());
@@ -231,7 +238,7 @@ TEST(MixerAudio, VoicesOnTheDummyDriver) {
 
 TEST(MixerAudio, SilentVoicesFollowTheFrameTime) {
     std::string error;
-    MixerAudio audio(false, error);
+    MixerAudio audio(MixerAudio::Output::Silent, error);
     ASSERT_FALSE(audio.audible());
     auto voice = audio.createVoice(std::string(FLAGTABLE_SOURCE_ASSET_DIR) + "/audio/Sound_FX.ogg");
     voice->setLoop(false);
@@ -242,6 +249,240 @@ TEST(MixerAudio, SilentVoicesFollowTheFrameTime) {
     EXPECT_FALSE(voice->playing());
 }
 
+TEST(MixerAudio, RampsAVolumeChangeEvenlyAcrossTheBlock) {
+    constexpr int kFrames = 1000;
+    const std::vector<std::int16_t> voice(2 * kFrames, 20000);
+    for (const auto& [from, to] : {std::pair{0, 128}, {128, 0}, {64, 32}, {37, 38}, {90, 90}}) {
+        std::vector<std::int16_t> out(voice.size(), 0);
+        addRamped(out.data(), voice, 2, from, to);
+        EXPECT_EQ(out[0], 20000 * from / kFullMixVolume) << from << " to " << to;
+        for (std::size_t f = 1; f < kFrames; ++f) {
+            ASSERT_EQ(out[2 * f], out[2 * f + 1]) << "both channels of a frame alike";
+            const int step = out[2 * f] - out[2 * (f - 1)];
+            ASSERT_LE(std::abs(step), 20000 * std::abs(to - from) / kFullMixVolume / kFrames + 1)
+                << from << " to " << to << ", frame " << f;
+            ASSERT_TRUE(to >= from ? step >= 0 : step <= 0) << "frame " << f;
+        }
+        EXPECT_NEAR(out.back(), 20000 * to / kFullMixVolume, 20000 / kFrames + 1);
+    }
+    // At one volume, with sums that clip, as addScaled (and SDL) adds.
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> sample(-32768, 32767);
+    std::vector<std::int16_t> noise(4096), ramped(4096), scaled(4096);
+    for (std::size_t i = 0; i < noise.size(); ++i) {
+        noise[i] = static_cast<std::int16_t>(sample(random));
+        ramped[i] = scaled[i] = static_cast<std::int16_t>(sample(random));
+    }
+    addRamped(ramped.data(), noise, 2, 77, 77);
+    addScaled(scaled.data(), noise, 77);
+    EXPECT_EQ(ramped, scaled);
+}
+
+// The mixer before music and effects took a device each: every voice on one
+// device of 2048-frame blocks, each block at the volume its voice had as it began.
+struct OneDeviceMix {
+    struct Voice {
+        std::shared_ptr<PcmClip> clip;
+        SampleCursor cursor;
+        int volume = kFullMixVolume;
+        std::vector<std::int16_t> raw;    // its last block's samples, before its volume
+        std::vector<std::int16_t> heard;  // and after: its part of the mix
+    };
+    static constexpr std::size_t kBlockFrames = 2048;
+    Voice music, effect;
+
+    void mixBlock() {
+        for (Voice* voice : {&music, &effect}) {
+            voice->raw.assign(2 * kBlockFrames, 0);
+            voice->heard.assign(voice->raw.size(), 0);
+            if (!voice->cursor.playing()) continue;
+            voice->cursor.render(*voice->clip, voice->raw.data(), kBlockFrames);
+            addScaled(voice->heard.data(), voice->raw, voice->volume);
+        }
+    }
+};
+
+int mixVolume(float volume) {
+    return static_cast<int>(std::lround(volume * kFullMixVolume));
+}
+
+TEST(MixerAudio, MusicAndEffectsSoundAsTheyDidOnOneDeviceBesidesTheRamps) {
+    std::string error;
+    MixerAudio audio(MixerAudio::Output::Caller, error);
+    ASSERT_TRUE(audio.audible());
+    const std::string folder = std::string(FLAGTABLE_SOURCE_ASSET_DIR) + "/audio/";
+    auto music = audio.createVoice(folder + "MusicStart.ogg");
+    auto effect = audio.createVoice(folder + "Sound_FX.ogg");
+    OneDeviceMix before;
+    before.music.clip = StreamedClip::decodeWhole(shippedClip("MusicStart"), error);
+    before.effect.clip = decodeClip(shippedClip("Sound_FX"), 44100, 2, error);
+    ASSERT_TRUE(before.music.clip && before.effect.clip) << error;
+
+    // A music block each: a step down, a fade in steps to silence, back up,
+    // and on past the music's end, where it loops.
+    const std::vector<float> musicVolumes = {0.5f, 0.5f,  0.25f, 0.2f, 0.15f,
+                                             0.1f, 0.05f, 0.0f,  0.0f, 0.5f};
+    constexpr std::size_t kMusicBlockFrames = 4 * OneDeviceMix::kBlockFrames;
+    constexpr int kMusicBlocks = 100;  // 18.6 s
+    music->setLoop(true);
+    before.music.cursor.setLoop(true);
+    std::vector<std::int16_t> musicOut(2 * kMusicBlockFrames), effectsOut(musicOut.size());
+    int lastVolume = mixVolume(musicVolumes[0]);
+    for (int block = 0; block < kMusicBlocks; ++block) {
+        const float volume = musicVolumes[std::min<std::size_t>(block, musicVolumes.size() - 1)];
+        music->setVolume(volume);
+        before.music.volume = mixVolume(volume);
+        if (block == 0) {
+            music->play(0);
+            before.music.cursor.start(*before.music.clip, 0);
+        }
+        if (block == 1) {
+            effect->play(0.5f);
+            before.effect.cursor.start(*before.effect.clip, 0.5);
+        }
+        audio.renderMusic(musicOut);
+        for (std::size_t part = 0; part < 4; ++part) {
+            const auto at = static_cast<std::ptrdiff_t>(part * 2 * OneDeviceMix::kBlockFrames);
+            audio.renderEffects(
+                std::span(effectsOut)
+                    .subspan(static_cast<std::size_t>(at), 2 * OneDeviceMix::kBlockFrames));
+            before.mixBlock();
+            ASSERT_TRUE(std::equal(before.effect.heard.begin(), before.effect.heard.end(),
+                                   effectsOut.begin() + at))
+                << "effects, block " << block;
+            for (std::size_t i = 0; i < before.music.heard.size(); ++i) {
+                const int got = musicOut[static_cast<std::size_t>(at) + i];
+                const int wanted = before.music.heard[i];
+                if (lastVolume == before.music.volume) {
+                    ASSERT_EQ(got, wanted) << "music, block " << block << ", sample " << i;
+                    continue;
+                }
+                // Between the sample at the last block's volume and at this one's.
+                const int atLast = before.music.raw[i] * lastVolume / kFullMixVolume;
+                if (part == 0 && i < 2) {
+                    ASSERT_EQ(got, atLast) << "a ramp, no step: " << block;
+                }
+                ASSERT_LE(got, std::max(atLast, wanted)) << "block " << block << ", " << i;
+                ASSERT_GE(got, std::min(atLast, wanted)) << "block " << block << ", " << i;
+            }
+        }
+        lastVolume = before.music.volume;
+        audio.advance(static_cast<double>(kMusicBlockFrames) / 44100);
+    }
+    EXPECT_FLOAT_EQ(music->position(),
+                    static_cast<float>(before.music.cursor.positionSeconds(*before.music.clip)));
+    EXPECT_LT(music->position(), 2.0f) << "looped";
+    EXPECT_FALSE(effect->playing());
+}
+
+// Waits for an audio thread or a worker, failing at a bound.
+bool eventually(const std::function<bool()>& done) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > giveUp) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+SDL_AudioSpec effectsSpec(int channels) {
+    SDL_AudioSpec spec{};
+    spec.freq = 44100;
+    spec.format = AUDIO_S16SYS;
+    spec.channels = static_cast<Uint8>(channels);
+    spec.samples = 2048;
+    return spec;
+}
+
+// SDL's audio on its dummy driver, for one test.
+struct DummyAudio : ::testing::Test {
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    }
+    void TearDown() override { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
+    VoiceChannels channels;
+};
+
+TEST_F(DummyAudio, TheQuickDeviceOpensWhenAskedAndClosesAfterThreeIdleSecondsOfFrames) {
+    int failures = 0;
+    DeviceOnDemand device(effectsSpec(2), channels, [&](const std::string&) { ++failures; });
+    EXPECT_FALSE(device.isOpen()) << "closed until asked for";
+    device.request();
+    ASSERT_TRUE(eventually([&] { return device.isOpen(); }));
+    const auto frames = [&](int count, bool inUse) {
+        for (int f = 0; f < count; ++f) device.advance(1.0 / 60, inUse);
+    };
+    frames(179, false);
+    frames(1, true);  // an effect played: the idle time begins again
+    frames(179, false);
+    EXPECT_TRUE(device.isOpen()) << "2.98 s unused";
+    frames(2, false);
+    EXPECT_TRUE(eventually([&] { return !device.isOpen(); })) << "3 s unused";
+    device.request();
+    EXPECT_TRUE(eventually([&] { return device.isOpen(); })) << "open again for the next effect";
+    EXPECT_EQ(failures, 0);
+}
+
+TEST_F(DummyAudio, AQuickDeviceThatCannotOpenSaysWhy) {
+    std::atomic<int> failures = 0;
+    std::string why;
+    DeviceOnDemand device(effectsSpec(9), channels, [&](const std::string& error) {
+        why = error;
+        ++failures;
+    });
+    device.request();
+    ASSERT_TRUE(eventually([&] { return failures > 0; }));
+    EXPECT_FALSE(why.empty());
+    EXPECT_FALSE(device.isOpen());
+    EXPECT_EQ(failures, 1);
+}
+
+// SDL's log lines that start with `prefix`, while it lives.
+class SdlLogLines {
+  public:
+    explicit SdlLogLines(std::string prefix) : prefix_(std::move(prefix)) {
+        SDL_LogGetOutputFunction(&before_, &beforeData_);
+        SDL_LogSetOutputFunction(&SdlLogLines::take, this);
+    }
+    ~SdlLogLines() { SDL_LogSetOutputFunction(before_, beforeData_); }
+    std::vector<std::string> lines() const {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+  private:
+    static void SDLCALL take(void* self, int, SDL_LogPriority, const char* message) {
+        auto& log = *static_cast<SdlLogLines*>(self);
+        std::lock_guard lock(log.mutex_);
+        if (std::string_view(message).starts_with(log.prefix_)) log.lines_.emplace_back(message);
+    }
+    std::string prefix_;
+    SDL_LogOutputFunction before_ = nullptr;
+    void* beforeData_ = nullptr;
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+TEST(MixerAudio, EffectsPlayOnTheirOwnDeviceOrWhereThereIsNoneOnTheMusics) {
+    // The disk driver opens as many devices as asked; the dummy driver only one.
+    const std::pair<const char*, std::size_t> cases[] = {{"disk", 0}, {"dummy", 1}};
+    for (const auto& [driver, linesSaid] : cases) {
+        setenv("SDL_AUDIODRIVER", driver, 1);
+        setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+        SdlLogLines log("flagtable: effects play on the music's device");
+        {
+            std::string error;
+            MixerAudio audio(MixerAudio::Output::Devices, error);
+            ASSERT_TRUE(audio.audible()) << driver << ": " << error;
+            auto effect =
+                audio.createVoice(std::string(FLAGTABLE_SOURCE_ASSET_DIR) + "/audio/Sound_FX.ogg");
+            effect->play(0);
+            EXPECT_TRUE(eventually([&] { return effect->position() > 0.1f; })) << driver;
+        }
+        EXPECT_EQ(log.lines().size(), linesSaid) << driver;
+    }
+}
 }  // namespace
 }  // namespace flagtable
 

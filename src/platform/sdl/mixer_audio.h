@@ -1,51 +1,61 @@
 #pragma once
 
-#include <SDL_audio.h>
-
-#include <atomic>
 #include <future>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/sdl/sample_cursor.h"
+#include "platform/sdl/voice_channels.h"
 
 namespace flagtable {
 
-inline constexpr int kFullMixVolume = 128;
+class AudioDevice;
+class DeviceOnDemand;
+class MixerVoice;
 
-// Adds a voice's samples at `volume` (0..kFullMixVolume) to the block with
-// clipping, sample for sample as SDL_mixer added its channels.
-void addScaled(std::int16_t* out, std::span<const std::int16_t> voice, int volume);
-
-// The sound output: SDL's audio device and a mixer of our own, one channel
-// per playing voice. Each audio block the voices render in channel order, each
-// scaled by its volume and added with clipping, as SDL_mixer did before, so
-// that a voice can start anywhere, loop seamlessly, report its position and
-// change pitch. Short clips (effects) are decoded whole; longer ones
-// (music) keep only their compressed bytes, and each voice decodes them while
-// it plays. Without a sound device voices run silent, their play heads moved
-// by the frame time over clip lengths read from the files' last pages.
+// The sound output: a mixer of our own, one channel per playing voice (see
+// mixer_voice.h), on two of SDL's audio devices. Each block the voices render
+// in channel order, each scaled by its volume and added with clipping, as
+// SDL_mixer did before, so that a voice can start anywhere, loop seamlessly,
+// report its position and change pitch.
+//
+// Music (clips longer than a few seconds) plays on a device of large blocks,
+// always open, whose audio thread wakes about five times a second; its
+// start, stop and volume take effect up to a block later. Effects play on a
+// quick device of small blocks that is open only while they play (see
+// device_on_demand.h); where a second device cannot be opened they are mixed
+// into the music's. Short clips are decoded whole; music keeps only its
+// compressed bytes, and each voice decodes them while it plays.
+//
+// Without a sound device voices run silent, their play heads moved by the
+// frame time over clip lengths read from the files' last pages. Everything
+// here belongs to the main thread but the channels, which the audio threads
+// mix; the voices must be gone before the mixer.
 class MixerAudio {
   public:
     // A clip file as loaded: decoded whole, or compressed for streaming.
     struct LoadedClip {
         std::shared_ptr<PcmClip> whole;
         std::vector<std::uint8_t> compressed;
+        bool music = false;  // played on the device of large blocks
     };
     using ClipFuture = std::shared_future<std::shared_ptr<const LoadedClip>>;
 
-    // Opens the mixer when asked; on failure the audio is silent and `error` says why.
-    MixerAudio(bool openDevice, std::string& error);
+    // Where the mix goes: nowhere (silent), to SDL's audio devices, or to
+    // whoever asks for its blocks (render(); 44.1 kHz stereo).
+    enum class Output { Silent, Devices, Caller };
+
+    // On failure to open the devices the audio is silent and `error` says why.
+    MixerAudio(Output output, std::string& error);
     ~MixerAudio();
     MixerAudio(const MixerAudio&) = delete;
     MixerAudio& operator=(const MixerAudio&) = delete;
 
-    bool audible() const { return open_; }
+    bool audible() const { return audible_; }
     int rate() const { return rate_; }
     int channels() const { return channels_; }
 
@@ -54,31 +64,35 @@ class MixerAudio {
     // A voice over samples already decoded at the output format.
     std::unique_ptr<AudioVoice> createVoice(std::shared_ptr<PcmClip> clip);
     std::unique_ptr<AudioVoice> createVoice(ClipFuture clip);
-    // Moves silent voices and releases the channels of voices that ended.
+    // Moves silent voices, releases the channels of voices that ended and
+    // closes the effects' device once it has gone unused a while.
     void advance(double seconds);
+
+    // With Output::Caller: the next interleaved samples of the music's or the
+    // effects' mix, as the two devices would play them.
+    void renderMusic(std::span<std::int16_t> out) { music_.mix(out.data(), out.size()); }
+    void renderEffects(std::span<std::int16_t> out) { effects_.mix(out.data(), out.size()); }
 
   private:
     friend class MixerVoice;
+    bool openDevices(std::string& error);
     // Clips load on worker threads from the moment a voice asks; a voice
     // waits for its clip only when it first plays.
     ClipFuture loadClip(const std::string& file);
     LoadedClip load(const std::string& file) const;
-    // A channel for the voice, mixed from the next audio block on.
-    int startMixing(class MixerVoice* voice);
-    // Returns when the audio thread no longer mixes the channel.
-    void stopMixing(int channel);
-    static void SDLCALL mix(void* self, Uint8* stream, int length);
+    std::shared_ptr<PcmClip> silence() const;
+    // Where a voice that starts is mixed; the effects' device opens for it.
+    VoiceChannels& channelsFor(bool music);
 
-    bool open_ = false;
+    bool audible_ = false;
     int rate_ = 44100;
     int channels_ = 2;
-    SDL_AudioDeviceID device_ = 0;
-    // By channel, null where free; changed with the device locked.
-    std::vector<class MixerVoice*> channelVoices_;
-    std::vector<int> freeChannels_;
-    std::vector<std::int16_t> voiceBlock_;  // the audio thread's
+    VoiceChannels music_;
+    VoiceChannels effects_;
+    std::unique_ptr<AudioDevice> musicDevice_;
+    std::unique_ptr<DeviceOnDemand> effectsDevice_;
     std::map<std::string, ClipFuture> clips_;
-    std::vector<class MixerVoice*> voices_;
+    std::vector<MixerVoice*> voices_;
 };
 
 }  // namespace flagtable

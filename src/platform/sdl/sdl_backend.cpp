@@ -90,7 +90,8 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const SdlConfig& config, std::str
 
     std::string audioError;
     if (config.audio) quietSoundLibraryErrors();
-    backend->audio_ = std::make_unique<MixerAudio>(config.audio, audioError);
+    backend->audio_ = std::make_unique<MixerAudio>(
+        config.audio ? MixerAudio::Output::Devices : MixerAudio::Output::Silent, audioError);
     if (config.audio && !backend->audio_->audible())
         SDL_Log("flagtable: no sound (%s); playing silent", audioError.c_str());
     backend->painter_ = std::make_unique<ScenePainter>(backend->renderer_);
