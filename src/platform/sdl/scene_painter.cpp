@@ -183,6 +183,7 @@ void ScenePainter::draw(const DrawList& list, Vec2 offset) {
     shift_ = Affine2D::translation(offset);
     prepareItems(holdWorld ? list.worldItems : 0, list.items.size(), screen);
     paintScreen(screen, holdWorld);
+    drawnRects_ = screen.rects();
     remember(list, offset);
     constexpr int kRunningFramesBeforeSearch = 30;
     if (worldFromCache_ && framesRunning_ >= kRunningFramesBeforeSearch) learnOverlaps();

@@ -44,6 +44,8 @@ class ScenePainter {
     void draw(const DrawList& list, Vec2 offset);
     // The next draw draws everything: something else drew over the picture.
     void forget() { drawnBefore_ = false; }
+    // The rectangles of the screen the last draw changed (pixels from the top-left).
+    const std::vector<PixelRect>& drawnRects() const { return drawnRects_; }
     // Sprite textures held now.
     std::size_t texturesHeld() const { return sprites_.held(); }
     // Whether the last draw's world stood still since the draw before and was
@@ -89,6 +91,7 @@ class ScenePainter {
     Affine2D shift_;
     PixelRect clip_;                // the rectangle being drawn
     std::vector<PixelRect> areas_;  // each item's pixels this frame, unshifted
+    std::vector<PixelRect> drawnRects_;
     SDL_Texture* screen_ = nullptr;
     SDL_Texture* world_ = nullptr;
     ScreenSize targetSize_;

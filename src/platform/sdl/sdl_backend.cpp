@@ -85,7 +85,10 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const SdlConfig& config, std::str
         return nullptr;
     }
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(backend->renderer_, &info) == 0) backend->rendererName_ = info.name;
+    if (SDL_GetRendererInfo(backend->renderer_, &info) == 0) {
+        backend->rendererName_ = info.name;
+        backend->softwareWindow_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    }
     backend->refreshScreen();
 
     std::string audioError;
@@ -330,10 +333,26 @@ void SdlBackend::render(const DrawList& list) {
     // The window's pixels may be gone (exposed, resized, restored).
     if (forceRedraw_) painter_->forget();
     painter_->draw(list, shake);
-    SDL_RenderPresent(renderer_);
+    presentChanges(painter_->drawnRects());
     lastSignature_ = picture.value();
     forceRedraw_ = false;
     ++framesDrawn_;
+}
+
+void SdlBackend::presentChanges(const std::vector<PixelRect>& changed) {
+    if (!softwareWindow_) {
+        SDL_RenderPresent(renderer_);
+        return;
+    }
+    // The software renderer draws into the window's own pixels: only the
+    // parts that changed need sending to the screen.
+    SDL_RenderFlush(renderer_);
+    presented_.clear();
+    for (const PixelRect& r : changed) presented_.push_back({r.x, r.y, r.w, r.h});
+    if (presented_.empty()) return;
+    if (SDL_UpdateWindowSurfaceRects(window_, presented_.data(),
+                                     static_cast<int>(presented_.size())) != 0)
+        SDL_RenderPresent(renderer_);
 }
 
 void SdlBackend::drawFrame(Runtime& runtime) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/sdl/dirty_region.h"
 #include "platform/sdl/frame_time_log.h"
 
 namespace flagtable {
@@ -106,6 +107,8 @@ class SdlBackend : public Backend, public DeviceServices {
     SdlBackend() = default;
     void refreshScreen();
     void drawFrame(Runtime& runtime);
+    // Shows the frame's picture: of the software renderer's, the parts that changed.
+    void presentChanges(const std::vector<PixelRect>& changed);
     Vec2 shakeOffset() const;
     // A movie, a shake or a picture to draw again: frames are needed at the frame rate.
     bool ownPictureMoving() const;
@@ -115,6 +118,8 @@ class SdlBackend : public Backend, public DeviceServices {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::string rendererName_;
+    bool softwareWindow_ = false;  // the renderer draws into the window's own pixels
+    std::vector<SDL_Rect> presented_;
     ScreenSize screen_;
     std::unique_ptr<MixerAudio> audio_;
     std::unique_ptr<ScenePainter> painter_;
