@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <span>
 
@@ -10,6 +11,7 @@
 #include "platform/hasher.h"
 #include "platform/resources.h"
 #include "platform/sdl/draw_list_diff.h"
+#include "platform/sdl/pixel_blend.h"
 #include "platform/sdl/shape_runs.h"
 #include "platform/sdl/triangle_cull.h"
 #include "platform/text_layout.h"
@@ -99,6 +101,13 @@ int rowsInUse(const std::vector<std::uint8_t>& coverage, ScreenSize size) {
         if (std::any_of(row, row + size.width, [](std::uint8_t c) { return c != 0; })) return y;
     }
     return 0;
+}
+
+// The pixels the software renderer fills for an upright rectangle.
+std::array<SDL_Rect, 1> fillRect(const Affine2D& m, const DrawItem& item, int screenHeight) {
+    const SDL_FRect r = uprightRect(m, item.min, item.max, screenHeight);
+    return {SDL_Rect{static_cast<int>(r.x), static_cast<int>(r.y),
+                     std::max(static_cast<int>(r.w), 1), std::max(static_cast<int>(r.h), 1)}};
 }
 
 std::uint64_t pictureKey(const DrawItem& item) {
@@ -349,7 +358,8 @@ void ScenePainter::drawQuad(const DrawItem& item) {
     const int height = list_->screen.height;
     const SDL_Color color = sdlColor(item.color);
     if (!item.sprite) {
-        drawRect(renderer_, nullptr, nullptr, m, item.min, item.max, height, color);
+        if (color.a == 255 || !upright(m) || !blendStraight(fillRect(m, item, height), color))
+            drawRect(renderer_, nullptr, nullptr, m, item.min, item.max, height, color);
         return;
     }
     const SDL_FRect rect = uprightRect(m, item.min, item.max, height);
@@ -385,6 +395,7 @@ void ScenePainter::drawMesh(const DrawItem& item) {
                                color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     if (drawnAsRuns(item)) {
         const std::vector<SDL_Rect>& runs = shapeRuns_.of(runsShape(item, toScreen));
+        if (color.a < 255 && blendStraight(runs, color)) return;
         SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
         SDL_RenderFillRects(renderer_, runs.data(), static_cast<int>(runs.size()));
         return;
@@ -400,6 +411,20 @@ void ScenePainter::drawMesh(const DrawItem& item) {
     SDL_RenderGeometryRaw(renderer_, nullptr, first, stride, &vertices_[0].color, stride,
                           &vertices_[0].tex_coord.x, stride, static_cast<int>(vertices_.size()),
                           indices_.data(), static_cast<int>(indices_.size()), sizeof(int));
+}
+
+SDL_Surface* ScenePainter::windowPixels() const {
+    if (!software_ || SDL_GetRenderTarget(renderer_)) return nullptr;
+    SDL_Window* window = SDL_RenderGetWindow(renderer_);
+    return window ? SDL_GetWindowSurface(window) : nullptr;
+}
+
+bool ScenePainter::blendStraight(std::span<const SDL_Rect> rects, SDL_Color color) {
+    SDL_Surface* pixels = windowPixels();
+    if (!pixels) return false;
+    // What the renderer still holds is drawn first: it lies under the blend.
+    SDL_RenderFlush(renderer_);
+    return blendFill(pixels, rects, sdlRect(clip_), color);
 }
 
 void ScenePainter::refreshAtlas(GlyphAtlas& atlas) {

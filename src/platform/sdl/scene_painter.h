@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/backend.h"
@@ -11,7 +12,10 @@
 #include "platform/sdl/shape_runs.h"
 #include "platform/sdl/sprite_textures.h"
 
+struct SDL_Color;
+struct SDL_Rect;
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Vertex;
 
@@ -78,6 +82,11 @@ class ScenePainter {
     bool drawnAsRuns(const DrawItem& item);
     ShapeRuns::Shape runsShape(const DrawItem& item, const Affine2D& toScreen) const;
     void drawText(const DrawItem& item);
+    // The window's own pixels when the frame is drawn straight into them.
+    SDL_Surface* windowPixels() const;
+    // Blends a colour over rectangles of the window's pixels as the renderer
+    // would, at many pixels a step; false where the renderer must.
+    bool blendStraight(std::span<const SDL_Rect> rects, SDL_Color color);
     void drawParticles(const DrawItem& item);
     void refreshAtlas(GlyphAtlas& atlas);
     void remember(const DrawList& list, Vec2 offset);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <span>
+
+namespace flagtable {
+
+// A colour blended over rectangles of a surface's pixels as SDL's software
+// renderer blends a filled rectangle (`SDL_BlendFillRect`), to the bit, but
+// many pixels a step: the screen cover's fade blends the whole screen in
+// every frame of it. Only 32-bit RGB888 and ARGB8888 surfaces are taken
+// (false for others, left unchanged); the rectangles are clipped to `clip`.
+bool blendFill(SDL_Surface* surface, std::span<const SDL_Rect> rects, const SDL_Rect& clip,
+               SDL_Color color);
+
+}  // namespace flagtable
