@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -30,25 +31,38 @@ TEST(WorkerPool, RunsEveryJobOnceABatchAndReturnsWhenAllAreDone) {
     EXPECT_TRUE(workerInRange);
 }
 
-bool sameRuns(const std::vector<SDL_Rect>& a, const std::vector<SDL_Rect>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const SDL_Rect& x, const SDL_Rect& y) {
-                          return x.x == y.x && x.y == y.y && x.w == y.w && x.h == y.h;
-                      });
+// The pixels the runs fill, once each: -1 where two overlap.
+std::vector<int> covered(const std::vector<SDL_Rect>& runs, int width, int height) {
+    std::vector<int> pixels(static_cast<std::size_t>(width) * height, 0);
+    for (const SDL_Rect& r : runs)
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x) {
+                int& p = pixels[static_cast<std::size_t>(y) * width + x];
+                p = p == 0 ? 1 : -1;
+            }
+    return pixels;
 }
 
-// The map's countries found ahead on the workers are the runs found one by one.
+// The map found ahead on the workers, in bands of rows, fills the pixels it
+// fills found at once, each once.
 TEST(ShapeRuns, FoundAheadOnTheWorkersAsOneByOne) {
     std::string error;
     const auto map =
         readWorldMap(std::string(FLAGTABLE_SOURCE_ASSET_DIR) + "/map/world.map", error);
     ASSERT_TRUE(map) << error;
-    std::vector<Mesh2D> meshes;
+    // The countries one by one, and a continent's worth of them as one shape.
+    std::vector<Mesh2D> meshes(1);
     for (const MapCountry& country : map->countries) {
         Mesh2D mesh;
         for (std::size_t k = 0; k + 1 < country.vertices.size(); k += 2)
             mesh.vertices.push_back({country.vertices[k], country.vertices[k + 1]});
         mesh.indices.assign(country.indices.begin(), country.indices.end());
+        if (country.continent == Continent::Asia) {
+            const auto first = static_cast<std::uint32_t>(meshes[0].vertices.size());
+            meshes[0].vertices.insert(meshes[0].vertices.end(), mesh.vertices.begin(),
+                                      mesh.vertices.end());
+            for (const std::uint32_t i : mesh.indices) meshes[0].indices.push_back(first + i);
+        }
         meshes.push_back(std::move(mesh));
     }
     constexpr int kHeight = 360;
@@ -63,8 +77,9 @@ TEST(ShapeRuns, FoundAheadOnTheWorkersAsOneByOne) {
             for (auto& s : shapes) s.toScreen.tx += 3.5f;
         ahead.findAhead(shapes);
         for (const auto& shape : shapes) {
-            const std::vector<SDL_Rect> found = ahead.of(shape);
-            EXPECT_TRUE(sameRuns(found, oneByOne.of(shape))) << "shape " << shape.key;
+            const std::vector<int> found = covered(ahead.of(shape), 640, kHeight);
+            EXPECT_EQ(std::count(found.begin(), found.end(), -1), 0) << "shape " << shape.key;
+            EXPECT_EQ(found, covered(oneByOne.of(shape), 640, kHeight)) << "shape " << shape.key;
         }
     }
 }

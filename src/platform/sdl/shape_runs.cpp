@@ -30,18 +30,22 @@ bool ShapeRuns::current(const Entry& entry, const Shape& shape) {
 }
 
 void ShapeRuns::find(Entry& entry, const Shape& shape, Finder& finder) {
-    entry.mesh = shape.mesh->id;
-    entry.toScreen = shape.toScreen;
-    entry.screenHeight = shape.screenHeight;
-    entry.area = shape.area;
+    keep(entry, shape);
     TriangleRuns::takeCorners(shape.mesh->vertices, shape.toScreen, shape.screenHeight,
                               finder.corners);
     entry.runs = finder.runs.cover(finder.corners, shape.mesh->indices, shape.area);
 }
 
+void ShapeRuns::keep(Entry& entry, const Shape& shape) {
+    entry.mesh = shape.mesh->id;
+    entry.toScreen = shape.toScreen;
+    entry.screenHeight = shape.screenHeight;
+    entry.area = shape.area;
+}
+
 const std::vector<SDL_Rect>& ShapeRuns::of(const Shape& shape) {
     Entry& e = entry(shape);
-    if (!current(e, shape)) find(e, shape, finders_.front());
+    if (!current(e, shape)) find(e, shape, finder_);
     return e.runs;
 }
 
@@ -51,18 +55,45 @@ void ShapeRuns::findAhead(std::span<const Shape> shapes) {
     for (const Shape& shape : shapes) {
         Entry& e = entry(shape);
         if (current(e, shape)) continue;
-        changed_.emplace_back(&e, &shape);
+        keep(e, shape);
+        changed_.push_back({&e, &shape});
         work += triangles(*shape.mesh);
     }
-    if (work < kTrianglesWorthSharing) return;
-    // The largest first: no worker is left with a large one at the end.
-    std::sort(changed_.begin(), changed_.end(), [](const auto& a, const auto& b) {
-        return triangles(*a.second->mesh) > triangles(*b.second->mesh);
+    if (work < kTrianglesWorthSharing) {
+        for (const auto& [e, shape] : changed_) find(*e, *shape, finder_);
+        return;
+    }
+    // The corners of each shape, then its triangles in slices side by side:
+    // a zoom's work is mostly one shape, the land.
+    corners_.resize(changed_.size());
+    workers_.run(changed_.size(), [this](std::size_t job, std::size_t) {
+        const Shape& shape = *changed_[job].second;
+        TriangleRuns::takeCorners(shape.mesh->vertices, shape.toScreen, shape.screenHeight,
+                                  corners_[job]);
     });
-    finders_.resize(workers_.workers());
-    workers_.run(changed_.size(), [this](std::size_t job, std::size_t worker) {
-        find(*changed_[job].first, *changed_[job].second, finders_[worker]);
+    slices_.clear();
+    for (std::size_t i = 0; i < changed_.size(); ++i) addSlices(i);
+    if (sliceRuns_.size() < slices_.size()) sliceRuns_.resize(slices_.size());
+    workers_.run(slices_.size(), [this](std::size_t job, std::size_t) {
+        const Slice& slice = slices_[job];
+        const Shape& shape = *changed_[slice.shape].second;
+        sliceRuns_[job].start(shape.area);
+        sliceRuns_[job].mark(corners_[slice.shape], shape.mesh->indices, slice.share, slice.shares);
     });
+    for (std::size_t job = 0; job < slices_.size();) {
+        const std::size_t shape = slices_[job].shape;
+        TriangleRuns& first = sliceRuns_[job];
+        for (++job; job < slices_.size() && slices_[job].shape == shape; ++job)
+            first.takeIn(sliceRuns_[job]);
+        changed_[shape].first->runs = first.collect();
+    }
+}
+
+void ShapeRuns::addSlices(std::size_t shape) {
+    constexpr std::size_t kLeastTriangles = 2000;
+    const std::size_t count = std::clamp<std::size_t>(
+        triangles(*changed_[shape].second->mesh) / kLeastTriangles, 1, workers_.workers());
+    for (std::size_t k = 0; k < count; ++k) slices_.push_back({shape, k, count});
 }
 
 void ShapeRuns::endFrame() {

@@ -18,9 +18,9 @@ struct Mesh2D;
 // The runs of pixels of each drawn shape (`triangle_runs.h`), kept while the
 // shape stands still: the parts of the screen drawn
 // again around a still map (a capital's name fading in, the flag's tiles)
-// fill its runs again rather than finding them again. When many shapes move
-// at once (the camera's zoom), a frame's shapes are found side by side on a
-// few worker threads before they are drawn.
+// fill its runs again rather than finding them again. When much moves at
+// once (the camera's zoom), a frame's shapes are found before they are drawn,
+// their triangles shared out among a few worker threads.
 class ShapeRuns {
   public:
     // A shape `key` (one per drawn shape) under `toScreen` (to pixels from
@@ -52,19 +52,32 @@ class ShapeRuns {
         std::vector<SDL_Rect> runs;
         std::uint64_t lastUsed = 0;  // in drawn frames
     };
-    // What one thread finds runs with.
+    // What the runs of a shape are found with, a shape at a time.
     struct Finder {
         std::vector<TriangleRuns::FixedPoint> corners;
         TriangleRuns runs;
     };
 
+    // Triangles of a changed shape that one worker marks.
+    struct Slice {
+        std::size_t shape;  // in changed_
+        std::size_t share, shares;
+    };
+
     Entry& entry(const Shape& shape);
     static bool current(const Entry& entry, const Shape& shape);
     static void find(Entry& entry, const Shape& shape, Finder& finder);
+    // Notes what the entry's runs are of.
+    static void keep(Entry& entry, const Shape& shape);
+    void addSlices(std::size_t shape);
 
-    std::vector<Finder> finders_{1};  // one a worker
+    Finder finder_;  // the main thread's
     std::unordered_map<std::uint64_t, Entry> entries_;
+    // A frame's shapes found ahead: their corners, slices and each slice's marks.
     std::vector<std::pair<Entry*, const Shape*>> changed_;
+    std::vector<std::vector<TriangleRuns::FixedPoint>> corners_;
+    std::vector<Slice> slices_;
+    std::vector<TriangleRuns> sliceRuns_;
     WorkerPool workers_{3};
     std::uint64_t frame_ = 0;
 };

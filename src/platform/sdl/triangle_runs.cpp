@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace flagtable {
@@ -73,14 +74,19 @@ class EdgeTest {
     double inverse_;
 };
 
-// Most runs of a coast's slivers are a few pixels: stored in place rather than
-// through a call.
-void markRun(std::uint8_t* at, std::int64_t count) {
-    if (count > 16) {
-        std::memset(at, 1, static_cast<std::size_t>(count));
+// Sets the bits [from, from + count) of a row.
+void markRun(std::uint64_t* row, std::int64_t from, std::int64_t count) {
+    std::int64_t word = from >> 6;
+    const int bit = static_cast<int>(from & 63);
+    if (bit + count <= 64) {
+        const std::uint64_t ones = count == 64 ? ~0ull : ((1ull << count) - 1);
+        row[word] |= ones << bit;
         return;
     }
-    for (std::int64_t i = 0; i < count; ++i) at[i] = 1;
+    row[word++] |= ~0ull << bit;
+    count -= 64 - bit;
+    for (; count >= 64; count -= 64) row[word++] = ~0ull;
+    if (count > 0) row[word] |= (1ull << count) - 1;
 }
 
 }  // namespace
@@ -95,17 +101,43 @@ void TriangleRuns::takeCorners(std::span<const Vec2> vertices, const Affine2D& t
 const std::vector<SDL_Rect>& TriangleRuns::cover(std::span<const FixedPoint> corners,
                                                  std::span<const std::uint32_t> indices,
                                                  const PixelRect& bounds) {
+    start(bounds);
+    mark(corners, indices);
+    return collect();
+}
+
+void TriangleRuns::start(const PixelRect& bounds) {
     bounds_ = bounds;
-    rects_.clear();
-    if (bounds.w <= 0 || bounds.h <= 0) return rects_;
-    marks_.assign(static_cast<std::size_t>(bounds.w) * static_cast<std::size_t>(bounds.h), 0);
-    for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
-        if (indices[i] >= corners.size() || indices[i + 1] >= corners.size() ||
-            indices[i + 2] >= corners.size())
-            continue;
-        markTriangle(corners[indices[i]], corners[indices[i + 1]], corners[indices[i + 2]]);
+    const bool empty = bounds.w <= 0 || bounds.h <= 0;
+    rowWords_ = empty ? 0 : (static_cast<std::size_t>(bounds.w) + 63) / 64;
+    marks_.assign(empty ? 0 : rowWords_ * static_cast<std::size_t>(bounds.h), 0);
+}
+
+void TriangleRuns::mark(std::span<const FixedPoint> corners, std::span<const std::uint32_t> indices,
+                        std::size_t share, std::size_t shares) {
+    constexpr std::size_t kRun = 32 * 3;  // indices
+    if (marks_.empty()) return;
+    for (std::size_t run = share * kRun; run < indices.size(); run += shares * kRun) {
+        const std::size_t end = std::min(indices.size(), run + kRun);
+        for (std::size_t i = run; i + 2 < end; i += 3) {
+            if (indices[i] >= corners.size() || indices[i + 1] >= corners.size() ||
+                indices[i + 2] >= corners.size())
+                continue;
+            markTriangle(corners[indices[i]], corners[indices[i + 1]], corners[indices[i + 2]]);
+        }
     }
-    collectRows();
+}
+
+void TriangleRuns::takeIn(const TriangleRuns& other) {
+    const std::size_t n = std::min(marks_.size(), other.marks_.size());
+    for (std::size_t i = 0; i < n; ++i) marks_[i] |= other.marks_[i];
+}
+
+const std::vector<SDL_Rect>& TriangleRuns::collect() {
+    rects_.clear();
+    lastRowFirst_ = lastRowCount_ = 0;
+    if (marks_.empty()) return rects_;
+    for (int y = 0; y < bounds_.h; ++y) addRow(y);
     return rects_;
 }
 
@@ -136,12 +168,12 @@ void TriangleRuns::markTriangle(const FixedPoint& a, const FixedPoint& b, const 
         return EdgeTest(*corner[(k + 1) % 3], *corner[(k + 2) % 3], clockwise, row);
     };
     const auto markRows = [&](std::int64_t from, std::int64_t end, EdgeTest& one, EdgeTest& other) {
-        std::uint8_t* line = &marks_[static_cast<std::size_t>(from - bounds_.y) * bounds_.w];
-        for (std::int64_t y = from; y < end; ++y, line += bounds_.w) {
+        std::uint64_t* line = &marks_[static_cast<std::size_t>(from - bounds_.y) * rowWords_];
+        for (std::int64_t y = from; y < end; ++y, line += rowWords_) {
             std::int64_t first = firstColumn, last = lastColumn;
             one.narrow(first, last);
             other.narrow(first, last);
-            if (first <= last) markRun(line + (first - bounds_.x), last - first + 1);
+            if (first <= last) markRun(line, first - bounds_.x, last - first + 1);
         }
     };
     const std::int64_t middle = std::clamp(corner[byHeight[1]]->y / 2, firstRow, endRow);
@@ -156,25 +188,30 @@ void TriangleRuns::markTriangle(const FixedPoint& a, const FixedPoint& b, const 
     }
 }
 
-void TriangleRuns::collectRows() {
-    lastRowFirst_ = lastRowCount_ = 0;
-    for (int y = 0; y < bounds_.h; ++y) addRow(y);
-}
-
 // A row's runs, or the last row's made a pixel taller when they are the same.
 void TriangleRuns::addRow(int y) {
-    const std::uint8_t* line = &marks_[static_cast<std::size_t>(y) * bounds_.w];
-    const std::uint8_t* const end = line + bounds_.w;
+    const std::uint64_t* line = &marks_[static_cast<std::size_t>(y) * rowWords_];
     row_.clear();
-    for (const std::uint8_t* p = line; p < end;) {
-        const auto* start = static_cast<const std::uint8_t*>(std::memchr(p, 1, end - p));
-        if (!start) break;
-        const auto* stop = static_cast<const std::uint8_t*>(std::memchr(start, 0, end - start));
-        if (!stop) stop = end;
-        row_.push_back({bounds_.x + static_cast<int>(start - line), bounds_.y + y,
-                        static_cast<int>(stop - start), 1});
-        p = stop;
+    const auto addRun = [&](int from, int to) {
+        row_.push_back({bounds_.x + from, bounds_.y + y, to - from, 1});
+    };
+    bool inRun = false;
+    int runStart = 0;
+    for (std::size_t w = 0; w < rowWords_; ++w) {
+        const std::uint64_t word = line[w];
+        const int base = static_cast<int>(w * 64);
+        // The next bit that ends what is found so far: a set one out of a
+        // run, an unset one in it.
+        for (int at = 0; at < 64;) {
+            const std::uint64_t ahead = (inRun ? ~word : word) >> at;
+            if (ahead == 0) break;
+            at += std::countr_zero(ahead);
+            if (inRun) addRun(runStart, base + at);
+            runStart = base + at;
+            inRun = !inRun;
+        }
     }
+    if (inRun) addRun(runStart, bounds_.w);
     const auto sameRuns = [](const SDL_Rect& last, const SDL_Rect& now) {
         return last.x == now.x && last.w == now.w;
     };

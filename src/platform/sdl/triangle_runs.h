@@ -42,13 +42,24 @@ class TriangleRuns {
                                        std::span<const std::uint32_t> indices,
                                        const PixelRect& bounds);
 
+    // The same in steps, so that threads can share a shape's triangles: each
+    // marks some into a finder of its own, and one finder takes in the others'
+    // marks (over the same bounds) before collecting the runs.
+    void start(const PixelRect& bounds);
+    // Marks the triangles of share `share` of `shares`: every shares-th run
+    // of a few dozen, so that a part of the map in view is shared out too.
+    void mark(std::span<const FixedPoint> corners, std::span<const std::uint32_t> indices,
+              std::size_t share = 0, std::size_t shares = 1);
+    void takeIn(const TriangleRuns& other);
+    const std::vector<SDL_Rect>& collect();
+
   private:
     void markTriangle(const FixedPoint& a, const FixedPoint& b, const FixedPoint& c);
-    void collectRows();
     void addRow(int y);
 
     PixelRect bounds_;
-    std::vector<std::uint8_t> marks_;  // a byte a pixel of the bounds, set where filled
+    std::size_t rowWords_ = 0;
+    std::vector<std::uint64_t> marks_;  // a bit a pixel of the bounds, set where filled
     std::vector<SDL_Rect> rects_;
     std::vector<SDL_Rect> row_;     // this row's runs
     std::size_t lastRowFirst_ = 0;  // in rects_, the runs the last row added or made taller
