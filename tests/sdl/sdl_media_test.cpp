@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include "platform/locale_names.h"
+#include "platform/sdl/audio_device.h"
 #include "platform/sdl/device_on_demand.h"
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/sample_cursor.h"
@@ -385,15 +386,6 @@ bool eventually(const std::function<bool()>& done) {
     return true;
 }
 
-SDL_AudioSpec effectsSpec(int channels) {
-    SDL_AudioSpec spec{};
-    spec.freq = 44100;
-    spec.format = AUDIO_S16SYS;
-    spec.channels = static_cast<Uint8>(channels);
-    spec.samples = 2048;
-    return spec;
-}
-
 // SDL's audio on its dummy driver, for one test.
 struct DummyAudio : ::testing::Test {
     void SetUp() override {
@@ -406,7 +398,8 @@ struct DummyAudio : ::testing::Test {
 
 TEST_F(DummyAudio, TheQuickDeviceOpensWhenAskedAndClosesAfterThreeIdleSecondsOfFrames) {
     int failures = 0;
-    DeviceOnDemand device(effectsSpec(2), channels, [&](const std::string&) { ++failures; });
+    DeviceOnDemand device(audioFormat(44100, 2, 2048), channels,
+                          [&](const std::string&) { ++failures; });
     EXPECT_FALSE(device.isOpen()) << "closed until asked for";
     device.request();
     ASSERT_TRUE(eventually([&] { return device.isOpen(); }));
@@ -427,7 +420,7 @@ TEST_F(DummyAudio, TheQuickDeviceOpensWhenAskedAndClosesAfterThreeIdleSecondsOfF
 TEST_F(DummyAudio, AQuickDeviceThatCannotOpenSaysWhy) {
     std::atomic<int> failures = 0;
     std::string why;
-    DeviceOnDemand device(effectsSpec(9), channels, [&](const std::string& error) {
+    DeviceOnDemand device(audioFormat(44100, 9, 2048), channels, [&](const std::string& error) {
         why = error;
         ++failures;
     });

@@ -6,6 +6,15 @@
 
 namespace flagtable {
 
+SDL_AudioSpec audioFormat(int rate, int channels, Uint16 blockFrames) {
+    SDL_AudioSpec format{};
+    format.freq = rate;
+    format.format = AUDIO_S16SYS;
+    format.channels = static_cast<Uint8>(channels);
+    format.samples = blockFrames;
+    return format;
+}
+
 std::unique_ptr<AudioDevice> AudioDevice::open(SDL_AudioSpec wanted, int allowedChanges,
                                                VoiceChannels& channels, std::string& error) {
     wanted.callback = &AudioDevice::mix;

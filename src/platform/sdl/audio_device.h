@@ -9,6 +9,9 @@ namespace flagtable {
 
 class VoiceChannels;
 
+// Interleaved 16-bit samples at `rate`, `blockFrames` frames a block.
+SDL_AudioSpec audioFormat(int rate, int channels, Uint16 blockFrames);
+
 // One open SDL audio device, playing from the moment it opens: its callback
 // mixes the channels it was given on SDL's audio thread, a block at a time.
 // The channels must outlive it. Closing it (the destructor) waits for that
@@ -23,14 +26,14 @@ class AudioDevice {
     AudioDevice& operator=(const AudioDevice&) = delete;
 
     // The format as opened.
-    const SDL_AudioSpec& spec() const { return spec_; }
+    const SDL_AudioSpec& format() const { return format_; }
 
   private:
-    AudioDevice(SDL_AudioDeviceID id, const SDL_AudioSpec& spec) : id_(id), spec_(spec) {}
+    AudioDevice(SDL_AudioDeviceID id, const SDL_AudioSpec& format) : id_(id), format_(format) {}
     static void SDLCALL mix(void* channels, Uint8* stream, int length);
 
     SDL_AudioDeviceID id_;
-    SDL_AudioSpec spec_;
+    SDL_AudioSpec format_;
 };
 
 }  // namespace flagtable

@@ -31,15 +31,6 @@ std::vector<std::uint8_t> readBytes(const std::string& file) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-SDL_AudioSpec outputSpec(int rate, int channels, Uint16 blockFrames) {
-    SDL_AudioSpec spec{};
-    spec.freq = rate;
-    spec.format = AUDIO_S16SYS;
-    spec.channels = static_cast<Uint8>(channels);
-    spec.samples = blockFrames;
-    return spec;
-}
-
 }  // namespace
 
 MixerAudio::MixerAudio(Output output, std::string& error) {
@@ -59,17 +50,17 @@ bool MixerAudio::openDevices(std::string& error) {
         return false;
     }
     musicDevice_ = AudioDevice::open(
-        outputSpec(rate_, channels_, kMusicBlockFrames),
+        audioFormat(rate_, channels_, kMusicBlockFrames),
         SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE, music_, error);
     if (!musicDevice_) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    rate_ = musicDevice_->spec().freq;
-    channels_ = musicDevice_->spec().channels;
+    rate_ = musicDevice_->format().freq;
+    channels_ = musicDevice_->format().channels;
     // In the music's format, which SDL converts for the device when it differs.
     effectsDevice_ = std::make_unique<DeviceOnDemand>(
-        outputSpec(rate_, channels_, kEffectsBlockFrames), effects_,
+        audioFormat(rate_, channels_, kEffectsBlockFrames), effects_,
         [this](const std::string& why) {
             SDL_Log("flagtable: effects play on the music's device (%s)", why.c_str());
             music_.mixInAlso(&effects_);
