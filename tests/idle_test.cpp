@@ -131,7 +131,7 @@ TEST(IdleQuery, SaysWhenEachKindOfWorkIsNextDue) {
 // Frame times chosen by the test: a sleeping driver's, or a stall.
 class SleepingBackend : public HeadlessBackend {
   public:
-    std::function<double()> nextSleep;
+    std::function<double()> nextSleep = [] { return kStep; };
     double nextFrameTime() override { return nextSleep(); }
 };
 
@@ -369,21 +369,24 @@ TEST(PictureMarks, EveryKindOfChangeIsMarked) {
 }
 
 // A scripted game on the headless backend that keeps every frame's list.
+// Frames a fixed step apart, or (frameTime 0) as far apart as the backend says.
 struct ScriptedGame {
-    HeadlessBackend backend;
+    SleepingBackend backend;
     testing::CapturedOutput output;
     AppHost host;
 
     ScriptedGame(const std::string& startScene, const std::string& script,
-                 std::vector<std::pair<std::string, std::string>> sets)
-        : host(backend, buildSceneTable(), output, options(startScene, script, std::move(sets))) {
+                 std::vector<std::pair<std::string, std::string>> sets, double frameTime = kStep)
+        : host(backend, buildSceneTable(), output,
+               options(startScene, script, std::move(sets), frameTime)) {
         backend.keepDrawLists(true);
     }
     static HostOptions options(const std::string& startScene, const std::string& script,
-                               std::vector<std::pair<std::string, std::string>> sets) {
+                               std::vector<std::pair<std::string, std::string>> sets,
+                               double frameTime) {
         HostOptions o;
         o.startScene = startScene;
-        o.fixedFrameTime = kStep;
+        o.fixedFrameTime = frameTime;
         o.settingsInMemory = true;
         o.sets = std::move(sets);
         o.script = std::get<std::vector<ScriptAction>>(parseScript(script));
@@ -482,6 +485,25 @@ TEST(PictureMarks, ThePlayTimeBuildsOneListForEachStepOfItsRing) {
     EXPECT_EQ(runtime.drawListsBuilt(), builds + 30);
     EXPECT_EQ(runtime.worldWalks(), worldWalks) << "the ring is the interface's: the world is kept";
     EXPECT_GT(globe.host.secondsUntilDue(), 0.5) << "the next step is a second away";
+}
+
+// As the desktop drives it: frames a step apart while something runs, else a
+// sleep until the next thing is due. The ring's step is one frame, not two.
+TEST(PictureMarks, ThePlayTimeSleepsASecondBetweenTheStepsOfItsRing) {
+    ScriptedGame globe("Menu", "at 2 click Play Button\n", {}, 0);
+    Runtime& runtime = globe.host.runtime();
+    globe.backend.nextSleep = [&] { return std::max(kStep, globe.host.secondsUntilDue()); };
+    const auto frame = [&] {
+        if (globe.host.secondsUntilDue() > kStep) runtime.allowLongFrame();
+        return globe.host.frame();
+    };
+    ASSERT_TRUE(globe.host.boot());
+    while (runtime.clock().now() < 20) ASSERT_TRUE(frame());
+    const auto frames = runtime.clock().frame();
+    const auto builds = runtime.drawListsBuilt();
+    while (runtime.clock().now() < 50) ASSERT_TRUE(frame());
+    EXPECT_EQ(runtime.clock().frame() - frames, 30u);
+    EXPECT_EQ(runtime.drawListsBuilt() - builds, 30u);
 }
 
 TEST(PictureMarks, TheRevealWalksTheWorldOnlyWhileTheCameraMoves) {

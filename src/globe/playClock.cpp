@@ -28,7 +28,7 @@ double playClock::secondsUntilStepsMatter() const {
     return controller->countingPlayTime() ? second + 1 - controller->bigTime : kNeverDue;
 }
 
-void playClock::update() {
+void playClock::lateUpdate() {
     auto* fill = gameObject().getComponent<Image>();
     if (!fill || !controller) return;
     // It fades with the ball it rings.

@@ -22,7 +22,9 @@ class playClock : public Behaviour {
     double secondsUntilStepsMatter() const override;
 
   protected:
-    void update() override;
+    // After the controller's own late step, which moves the play time on: the
+    // ring shows a new second in the frame that reaches it.
+    void lateUpdate() override;
 
   private:
     float ballAlpha() const;
