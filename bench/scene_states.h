@@ -38,6 +38,23 @@ struct RoundBeforeStage {
     }
 };
 
+// The globe scene a second into its play time: the continents over the land.
+struct RoundInPlayTime {
+    HeadlessBackend backend;
+    Preferences prefs;
+    SilentOutput output;
+    std::unique_ptr<Runtime> runtime;
+
+    RoundInPlayTime() {
+        for (const auto& key : prefkeys::continents) prefs.set(key, 1);
+        RuntimeOptions options;
+        options.fixedFrameTime = backend.frameTime();
+        runtime = std::make_unique<Runtime>(backend, prefs, buildSceneTable(), output, options);
+        runtime->boot("Velmora");
+        for (int frame = 0; frame < 60; ++frame) runtime->runFrame();
+    }
+};
+
 struct RoundAtStageFour : RoundBeforeStage {
     RoundAtStageFour() : RoundBeforeStage(4) {}
 };

@@ -28,8 +28,7 @@ void ZoomFramesPainted(benchmark::State& state) {
     }
     const ScreenSize screen = frames.front().screen;
     std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> surface(
-        SDL_CreateRGBSurfaceWithFormat(0, screen.width, screen.height, 32,
-                                       SDL_PIXELFORMAT_RGB888),
+        SDL_CreateRGBSurfaceWithFormat(0, screen.width, screen.height, 32, SDL_PIXELFORMAT_RGB888),
         SDL_FreeSurface);
     std::unique_ptr<SDL_Renderer, void (*)(SDL_Renderer*)> renderer(
         SDL_CreateSoftwareRenderer(surface.get()), SDL_DestroyRenderer);
@@ -60,10 +59,8 @@ void ZoomFramesPainted(benchmark::State& state) {
 }
 BENCHMARK(ZoomFramesPainted)->Iterations(8)->Unit(benchmark::kMillisecond);
 
-// The first frame a new painter draws of the round: every picture made.
-void FirstRoundFramePainted(benchmark::State& state) {
-    RoundBeforeStage round(2);
-    const DrawList list = round.runtime->drawList();
+// The first frame a new painter draws of a list: every picture made.
+void paintFirstFrame(benchmark::State& state, const DrawList& list) {
     std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> surface(
         SDL_CreateRGBSurfaceWithFormat(0, list.screen.width, list.screen.height, 32,
                                        SDL_PIXELFORMAT_RGB888),
@@ -76,7 +73,20 @@ void FirstRoundFramePainted(benchmark::State& state) {
         SDL_RenderFlush(renderer.get());
     }
 }
+
+// Of the reveal, before its zoom.
+void FirstRoundFramePainted(benchmark::State& state) {
+    RoundBeforeStage round(2);
+    paintFirstFrame(state, round.runtime->drawList());
+}
 BENCHMARK(FirstRoundFramePainted)->Unit(benchmark::kMillisecond);
+
+// Of the play time: the land and the continents over it.
+void FirstPlayFramePainted(benchmark::State& state) {
+    RoundInPlayTime round;
+    paintFirstFrame(state, round.runtime->drawList());
+}
+BENCHMARK(FirstPlayFramePainted)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace flagtable

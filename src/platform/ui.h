@@ -50,12 +50,24 @@ class Graphic : public Component {
 
 std::uint64_t nextMeshId();
 
+// Triangles of a mesh, the indices [firstIndex, firstIndex + indexCount),
+// that the mesh `id` holds too, with its corners `offset` less: drawn opaque
+// over the first mesh and `offset` further on, it hides them.
+struct MeshCopy {
+    std::size_t firstIndex = 0, indexCount = 0;
+    std::uint64_t id = 0;
+    Vec2 offset;
+};
+
 // Triangles in an object's local units, for shapes that are no rectangle. The
 // id names the shape in draw lists and caches (an address may be reused).
 struct Mesh2D {
     std::vector<Vec2> vertices;
     std::vector<std::uint32_t> indices;  // three per triangle
     std::uint64_t id = nextMeshId();
+    // Where other meshes copy parts of this one: a painter need not draw a
+    // part that a copy covers.
+    std::vector<MeshCopy> copies;
 };
 
 // A sprite stretched over the object's rectangle, tinted by the colour; or, with

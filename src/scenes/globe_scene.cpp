@@ -111,9 +111,6 @@ void buildWorld(Scene& scene, const WorldMap& map, cameraController& controller,
     auto landMesh = std::make_shared<Mesh2D>();
     for (const auto& shape : map.background)
         appendShape(*landMesh, shape.vertices, shape.indices, {});
-    for (const auto& country : map.countries)
-        appendShape(*landMesh, country.vertices, country.indices, {});
-    land.mesh = landMesh;
     land.color = kOtherLand;
     land.raycastTarget = false;
 
@@ -145,8 +142,12 @@ void buildWorld(Scene& scene, const WorldMap& map, cameraController& controller,
         continentImage.color =
             kContinentColours[c].withAlpha(inPlay[c] || !anyInPlay ? 1.0f : 0.0f);
         continentImage.raycastTarget = false;
+        // The grey land holds the continent's countries too, a copy that
+        // the continent hides while it is drawn opaque over it.
+        MeshCopy copy{landMesh->indices.size(), 0, continentMesh->id, centre};
         for (const auto& country : map.countries) {
             if (static_cast<std::size_t>(country.continent) != c) continue;
+            appendShape(*landMesh, country.vertices, country.indices, {});
             appendShape(*continentMesh, country.vertices, country.indices, centre);
             const Vec2 middle = centreOf(country.focusMin, country.focusMax);
             GameObject& shape = continent.createChild(country.key);
@@ -163,7 +164,10 @@ void buildWorld(Scene& scene, const WorldMap& map, cameraController& controller,
             lists[c]->push_back(&shape);
         }
         continentImage.mesh = continentMesh;
+        copy.indexCount = landMesh->indices.size() - copy.firstIndex;
+        landMesh->copies.push_back(copy);
     }
+    land.mesh = landMesh;
 }
 
 // The flag under an animated holder (its moves bound by the layout), with the

@@ -68,8 +68,12 @@ TEST(ShapeRuns, FoundAheadOnTheWorkersAsOneByOne) {
     constexpr int kHeight = 360;
     std::vector<ShapeRuns::Shape> shapes;
     for (std::size_t i = 0; i < meshes.size(); ++i)
-        shapes.push_back(
-            {i, &meshes[i], {1.2f, 0, 0, 1.2f, 320, 180}, kHeight, {0, 0, 640, kHeight}});
+        shapes.push_back({i,
+                          &meshes[i],
+                          meshes[i].indices,
+                          {1.2f, 0, 0, 1.2f, 320, 180},
+                          kHeight,
+                          {0, 0, 640, kHeight}});
     ShapeRuns ahead, oneByOne;
     for (int frame = 0; frame < 2; ++frame) {
         // The second frame moves every shape: all are found again.

@@ -1,6 +1,9 @@
 #include "platform/sdl/pixel_blend.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace flagtable {
 namespace {
@@ -27,24 +30,30 @@ void blendRow(std::uint32_t* row, int width, const Blend& k) {
     }
 }
 
-}  // namespace
+// What the blit makes of a pixel under a colour of alpha 1 to 254: each
+// channel's two shares cut to 8 bits apart, the colour's alpha taken whole.
+std::uint32_t blitBlend(std::uint32_t under, SDL_Color color) {
+    const std::uint32_t a = color.a, keep = 255 - a;
+    const auto mix = [&](std::uint32_t own, int shift, std::uint32_t share) {
+        return std::min<std::uint32_t>(
+            255, ((own * share) >> 8) + ((((under >> shift) & 0xff) * keep) >> 8));
+    };
+    return mix(a, 24, 255) << 24 | mix(color.r, 16, a) << 16 | mix(color.g, 8, a) << 8 |
+           mix(color.b, 0, a);
+}
 
-bool blendFill(SDL_Surface* surface, std::span<const SDL_Rect> rects, const SDL_Rect& clip,
-               SDL_Color color) {
-    if (!surface || surface->format->BytesPerPixel != 4 || surface->format->Rmask != 0x00ff0000 ||
-        surface->format->Gmask != 0x0000ff00 || surface->format->Bmask != 0x000000ff ||
-        (surface->format->Amask != 0 && surface->format->Amask != 0xff000000))
-        return false;
-    // The colour is taken premultiplied, the alpha not.
-    const Blend k{0xffu - color.a,
-                  static_cast<std::uint32_t>(color.r) * color.a / 255,
-                  static_cast<std::uint32_t>(color.g) * color.a / 255,
-                  static_cast<std::uint32_t>(color.b) * color.a / 255,
-                  color.a,
-                  surface->format->Amask ? 0xffu : 0u};
+bool takes(const SDL_PixelFormat& f) {
+    return f.BytesPerPixel == 4 && f.Rmask == 0x00ff0000 && f.Gmask == 0x0000ff00 &&
+           f.Bmask == 0x000000ff && (f.Amask == 0 || f.Amask == 0xff000000);
+}
+
+// Each of `rects` within `clip` and the surface, a row at a time.
+template <class Row>
+void forEachRow(SDL_Surface* surface, std::span<const SDL_Rect> rects, const SDL_Rect& clip,
+                Row row) {
     SDL_Rect bounds;
     const SDL_Rect whole{0, 0, surface->w, surface->h};
-    if (!SDL_IntersectRect(&clip, &whole, &bounds)) return true;
+    if (!SDL_IntersectRect(&clip, &whole, &bounds)) return;
     for (const SDL_Rect& rect : rects) {
         SDL_Rect r;
         if (!SDL_IntersectRect(&rect, &bounds, &r)) continue;
@@ -52,8 +61,65 @@ bool blendFill(SDL_Surface* surface, std::span<const SDL_Rect> rects, const SDL_
                      static_cast<std::ptrdiff_t>(r.y) * surface->pitch +
                      static_cast<std::ptrdiff_t>(r.x) * 4;
         for (int y = 0; y < r.h; ++y, line += surface->pitch)
-            blendRow(reinterpret_cast<std::uint32_t*>(line), r.w, k);
+            row(reinterpret_cast<std::uint32_t*>(line), r.w);
     }
+}
+
+}  // namespace
+
+bool pictureBlend(SDL_Surface* surface, std::span<const SDL_Rect> rects, const SDL_Rect& clip,
+                  SDL_Color color) {
+    if (!surface || !takes(*surface->format) || color.a == 0 || color.a == 255) return false;
+    forEachRow(surface, rects, clip, [&](std::uint32_t* row, int width) {
+        for (int x = 0; x < width; ++x) row[x] = blitBlend(row[x], color);
+    });
+    return true;
+}
+
+bool blitsAsPictureBlend(Uint32 format) {
+    using Surface = std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)>;
+    constexpr int kWidth = 64;
+    Surface target(SDL_CreateRGBSurfaceWithFormat(0, kWidth, 1, 32, format), SDL_FreeSurface);
+    Surface picture(SDL_CreateRGBSurfaceWithFormat(0, kWidth, 1, 32, SDL_PIXELFORMAT_ARGB8888),
+                    SDL_FreeSurface);
+    if (!target || !picture || !takes(*target->format)) return false;
+    SDL_SetSurfaceBlendMode(picture.get(), SDL_BLENDMODE_BLEND);
+    // Colours and alphas over what lies under them, ends of each range among them.
+    auto* under = static_cast<std::uint32_t*>(target->pixels);
+    auto* over = static_cast<std::uint32_t*>(picture->pixels);
+    std::vector<SDL_Color> colours;
+    for (int i = 0; i < kWidth; ++i) {
+        const auto v = [&](int k) { return static_cast<Uint8>((i * k + (i & 1) * 255) & 0xff); };
+        colours.push_back({v(37), v(101), v(59), static_cast<Uint8>(1 + (i * 53) % 254)});
+        under[i] = static_cast<std::uint32_t>(v(11)) << 24 |
+                   static_cast<std::uint32_t>(v(91)) << 16 |
+                   static_cast<std::uint32_t>(v(17)) << 8 | v(203);
+        over[i] =
+            SDL_MapRGBA(picture->format, colours[i].r, colours[i].g, colours[i].b, colours[i].a);
+    }
+    std::vector<std::uint32_t> expected(under, under + kWidth);
+    for (int i = 0; i < kWidth; ++i) expected[i] = blitBlend(expected[i], colours[i]);
+    SDL_Rect at{0, 0, kWidth, 1};
+    if (SDL_BlitSurface(picture.get(), nullptr, target.get(), &at) != 0) return false;
+    const std::uint32_t shown = target->format->Amask ? ~0u : 0x00ffffffu;
+    for (int i = 0; i < kWidth; ++i) {
+        if ((under[i] & shown) != (expected[i] & shown)) return false;
+    }
+    return true;
+}
+
+bool blendFill(SDL_Surface* surface, std::span<const SDL_Rect> rects, const SDL_Rect& clip,
+               SDL_Color color) {
+    if (!surface || !takes(*surface->format)) return false;
+    // The colour is taken premultiplied, the alpha not.
+    const Blend k{0xffu - color.a,
+                  static_cast<std::uint32_t>(color.r) * color.a / 255,
+                  static_cast<std::uint32_t>(color.g) * color.a / 255,
+                  static_cast<std::uint32_t>(color.b) * color.a / 255,
+                  color.a,
+                  surface->format->Amask ? 0xffu : 0u};
+    forEachRow(surface, rects, clip,
+               [&](std::uint32_t* row, int width) { blendRow(row, width, k); });
     return true;
 }
 

@@ -14,4 +14,13 @@ namespace flagtable {
 bool blendFill(SDL_Surface* surface, std::span<const SDL_Rect> rects, const SDL_Rect& clip,
                SDL_Color color);
 
+// A colour blended over rectangles of a surface's pixels as SDL's software
+// renderer blends a translucent triangle: it fills a picture of the
+// triangle's box and blits that over with its alpha. The same surfaces as
+// `blendFill`; `blitsAsPictureBlend` says whether this SDL's blit gives the
+// same pixels in that format.
+bool pictureBlend(SDL_Surface* surface, std::span<const SDL_Rect> rects, const SDL_Rect& clip,
+                  SDL_Color color);
+bool blitsAsPictureBlend(Uint32 format);
+
 }  // namespace flagtable

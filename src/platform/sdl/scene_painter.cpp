@@ -173,6 +173,7 @@ void ScenePainter::draw(const DrawList& list, Vec2 offset) {
     const bool fresh = prepareTargets(list.screen);
     areas_.clear();
     for (const DrawItem& item : list.items) areas_.push_back(pixelsOf(itemArea(item), list.screen));
+    hidden_.find(list);
     DirtyRegion world(list.screen), screen(list.screen);
     findChanges(list, offset, fresh || !picturesKept(), world, screen);
     // A world that changes everywhere frame after frame (the camera's zoom) is
@@ -263,23 +264,32 @@ void ScenePainter::prepareItems(std::size_t from, std::size_t to, const DirtyReg
         } else if (item.kind == DrawKind::Quad && item.sprite && upright(m)) {
             const SDL_FRect rect = uprightRect(m, item.min, item.max, height);
             sprites_.prepareScaled(*item.sprite, drawnPixels(rect.w), drawnPixels(rect.h));
-        } else if (drawnAsRuns(item)) {
-            runsShapes_.push_back(runsShape(item, m));
+        } else if (drawnAsRuns(i)) {
+            runsShapes_.push_back(runsShape(i, m));
         }
     }
     shapeRuns_.findAhead(runsShapes_);
     runsShapes_.clear();
 }
 
-bool ScenePainter::drawnAsRuns(const DrawItem& item) {
+bool ScenePainter::drawnAsRuns(std::size_t index) {
+    const DrawItem& item = list_->items[index];
     if (!software_ || item.kind != DrawKind::Mesh || !item.mesh || item.mesh->vertices.empty() ||
-        item.mesh->indices.empty())
+        hidden_.of(index).indices.empty())
         return false;
     return sdlColor(item.color).a == 255 || !meshPictures_.overlapping(*item.mesh);
 }
 
-ShapeRuns::Shape ScenePainter::runsShape(const DrawItem& item, const Affine2D& toScreen) const {
-    return {pictureKey(item), item.mesh.get(), toScreen, list_->screen.height,
+ShapeRuns::Shape ScenePainter::runsShape(std::size_t index, const Affine2D& toScreen) const {
+    const DrawItem& item = list_->items[index];
+    const HiddenParts::Left left = hidden_.of(index);
+    Hasher key(pictureKey(item));
+    key.add(left.hiddenBy);
+    return {key.value(),
+            item.mesh.get(),
+            left.indices,
+            toScreen,
+            list_->screen.height,
             pixelsOf(boundsOnScreen(toScreen, item.min, item.max), list_->screen)};
 }
 
@@ -332,17 +342,18 @@ void ScenePainter::paintScreen(const DirtyRegion& region, bool worldHeld) {
 void ScenePainter::drawItems(std::size_t from, std::size_t to, const PixelRect& rect) {
     const bool moved = shift_.tx != 0 || shift_.ty != 0;
     for (std::size_t i = from; i < to; ++i) {
-        if (moved || overlaps(areas_[i], rect)) drawItem(list_->items[i]);
+        if (moved || overlaps(areas_[i], rect)) drawItem(i);
     }
 }
 
-void ScenePainter::drawItem(const DrawItem& item) {
+void ScenePainter::drawItem(std::size_t index) {
+    const DrawItem& item = list_->items[index];
     switch (item.kind) {
         case DrawKind::Quad:
             drawQuad(item);
             break;
         case DrawKind::Mesh:
-            drawMesh(item);
+            drawMesh(index);
             break;
         case DrawKind::Text:
             drawText(item);
@@ -382,9 +393,11 @@ void ScenePainter::drawQuad(const DrawItem& item) {
     drawRect(renderer_, picture->texture, nullptr, m, item.min, item.max, height, color);
 }
 
-void ScenePainter::drawMesh(const DrawItem& item) {
+void ScenePainter::drawMesh(std::size_t index) {
+    const DrawItem& item = list_->items[index];
     const Mesh2D& mesh = *item.mesh;
-    if (mesh.vertices.empty() || mesh.indices.empty()) return;
+    const std::span<const std::uint32_t> triangles = hidden_.of(index).indices;
+    if (mesh.vertices.empty() || triangles.empty()) return;
     const SDL_Color color = sdlColor(item.color);
     if (color.a < 255 && meshPictures_.draw(pictureKey(item), color)) return;
     const Affine2D toScreen = shift_ * item.toScreen;
@@ -393,8 +406,8 @@ void ScenePainter::drawMesh(const DrawItem& item) {
     // fills instead of blending every pixel.
     SDL_SetRenderDrawBlendMode(renderer_,
                                color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    if (drawnAsRuns(item)) {
-        const std::vector<SDL_Rect>& runs = shapeRuns_.of(runsShape(item, toScreen));
+    if (drawnAsRuns(index)) {
+        const std::vector<SDL_Rect>& runs = shapeRuns_.of(runsShape(index, toScreen));
         if (color.a < 255 && blendStraight(runs, color)) return;
         SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
         SDL_RenderFillRects(renderer_, runs.data(), static_cast<int>(runs.size()));
@@ -404,8 +417,9 @@ void ScenePainter::drawMesh(const DrawItem& item) {
     for (const Vec2& p : mesh.vertices)
         vertices_.push_back(vertex(toScreen, p, height, color, {0, 0}));
     // Only the triangles that draw a pixel here are worth the renderer's time.
-    keepDrawnTriangles(vertices_, mesh.indices, clip_, software_, indices_);
+    keepDrawnTriangles(vertices_, triangles, clip_, software_, indices_);
     if (indices_.empty()) return;
+    if (color.a < 255 && blendTriangles(color)) return;
     const auto* first = reinterpret_cast<const float*>(&vertices_[0].position);
     const int stride = static_cast<int>(sizeof(SDL_Vertex));
     SDL_RenderGeometryRaw(renderer_, nullptr, first, stride, &vertices_[0].color, stride,
@@ -425,6 +439,13 @@ bool ScenePainter::blendStraight(std::span<const SDL_Rect> rects, SDL_Color colo
     // What the renderer still holds is drawn first: it lies under the blend.
     SDL_RenderFlush(renderer_);
     return blendFill(pixels, rects, sdlRect(clip_), color);
+}
+
+bool ScenePainter::blendTriangles(SDL_Color color) {
+    SDL_Surface* pixels = windowPixels();
+    if (!pixels) return false;
+    SDL_RenderFlush(renderer_);
+    return triangleBlend_.blend(pixels, vertices_, indices_, clip_, color);
 }
 
 void ScenePainter::refreshAtlas(GlyphAtlas& atlas) {

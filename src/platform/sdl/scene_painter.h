@@ -8,9 +8,11 @@
 #include "platform/backend.h"
 #include "platform/draw_list.h"
 #include "platform/sdl/dirty_region.h"
+#include "platform/sdl/hidden_parts.h"
 #include "platform/sdl/mesh_pictures.h"
 #include "platform/sdl/shape_runs.h"
 #include "platform/sdl/sprite_textures.h"
+#include "platform/sdl/triangle_blend.h"
 
 struct SDL_Color;
 struct SDL_Rect;
@@ -75,18 +77,21 @@ class ScenePainter {
     void paintScreen(const DirtyRegion& region, bool worldHeld);
     void drawItems(std::size_t from, std::size_t to, const PixelRect& rect);
     void fillClear(const PixelRect& rect);
-    void drawItem(const DrawItem& item);
+    // Items by their place in the list.
+    void drawItem(std::size_t index);
     void drawQuad(const DrawItem& item);
-    void drawMesh(const DrawItem& item);
+    void drawMesh(std::size_t index);
     // Whether the software renderer fills the item's shape as runs of pixels.
-    bool drawnAsRuns(const DrawItem& item);
-    ShapeRuns::Shape runsShape(const DrawItem& item, const Affine2D& toScreen) const;
+    bool drawnAsRuns(std::size_t index);
+    ShapeRuns::Shape runsShape(std::size_t index, const Affine2D& toScreen) const;
     void drawText(const DrawItem& item);
     // The window's own pixels when the frame is drawn straight into them.
     SDL_Surface* windowPixels() const;
     // Blends a colour over rectangles of the window's pixels as the renderer
     // would, at many pixels a step; false where the renderer must.
     bool blendStraight(std::span<const SDL_Rect> rects, SDL_Color color);
+    // The same for the triangles in `vertices_` and `indices_`, one over another.
+    bool blendTriangles(SDL_Color color);
     void drawParticles(const DrawItem& item);
     void refreshAtlas(GlyphAtlas& atlas);
     void remember(const DrawList& list, Vec2 offset);
@@ -122,6 +127,8 @@ class ScenePainter {
     std::vector<SDL_Vertex> vertices_;  // kept between frames to spare allocations
     std::vector<int> indices_;
     ShapeRuns shapeRuns_;
+    HiddenParts hidden_;
+    TriangleBlend triangleBlend_;
     std::vector<ShapeRuns::Shape> runsShapes_;  // this pass's, found ahead
     SDL_Texture* atlas_ = nullptr;
     ScreenSize atlasSize_;

@@ -12,8 +12,8 @@ constexpr std::uint64_t kKeepUnusedFrames = 120;
 // Below this many triangles to find, handing them out costs more than it saves.
 constexpr std::size_t kTrianglesWorthSharing = 4000;
 
-std::size_t triangles(const Mesh2D& mesh) {
-    return mesh.indices.size() / 3;
+std::size_t triangles(const ShapeRuns::Shape& shape) {
+    return shape.indices.size() / 3;
 }
 
 }  // namespace
@@ -33,7 +33,7 @@ void ShapeRuns::find(Entry& entry, const Shape& shape, Finder& finder) {
     keep(entry, shape);
     TriangleRuns::takeCorners(shape.mesh->vertices, shape.toScreen, shape.screenHeight,
                               finder.corners);
-    entry.runs = finder.runs.cover(finder.corners, shape.mesh->indices, shape.area);
+    entry.runs = finder.runs.cover(finder.corners, shape.indices, shape.area);
 }
 
 void ShapeRuns::keep(Entry& entry, const Shape& shape) {
@@ -57,7 +57,7 @@ void ShapeRuns::findAhead(std::span<const Shape> shapes) {
         if (current(e, shape)) continue;
         keep(e, shape);
         changed_.push_back({&e, &shape});
-        work += triangles(*shape.mesh);
+        work += triangles(shape);
     }
     if (work < kTrianglesWorthSharing) {
         for (const auto& [e, shape] : changed_) find(*e, *shape, finder_);
@@ -78,7 +78,7 @@ void ShapeRuns::findAhead(std::span<const Shape> shapes) {
         const Slice& slice = slices_[job];
         const Shape& shape = *changed_[slice.shape].second;
         sliceRuns_[job].start(shape.area);
-        sliceRuns_[job].mark(corners_[slice.shape], shape.mesh->indices, slice.share, slice.shares);
+        sliceRuns_[job].mark(corners_[slice.shape], shape.indices, slice.share, slice.shares);
     });
     for (std::size_t job = 0; job < slices_.size();) {
         const std::size_t shape = slices_[job].shape;
@@ -92,7 +92,7 @@ void ShapeRuns::findAhead(std::span<const Shape> shapes) {
 void ShapeRuns::addSlices(std::size_t shape) {
     constexpr std::size_t kLeastTriangles = 2000;
     const std::size_t count = std::clamp<std::size_t>(
-        triangles(*changed_[shape].second->mesh) / kLeastTriangles, 1, workers_.workers());
+        triangles(*changed_[shape].second) / kLeastTriangles, 1, workers_.workers());
     for (std::size_t k = 0; k < count; ++k) slices_.push_back({shape, k, count});
 }
 

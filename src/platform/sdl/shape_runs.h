@@ -26,9 +26,11 @@ class ShapeRuns {
     // A shape `key` (one per drawn shape) under `toScreen` (to pixels from
     // the bottom-left of a target `screenHeight` high), its runs wanted
     // inside `area` (pixels from the top-left, which holds the shape).
+    // Of the mesh, the triangles `indices` (all of its own, or fewer).
     struct Shape {
         std::uint64_t key = 0;
         const Mesh2D* mesh = nullptr;
+        std::span<const std::uint32_t> indices;
         Affine2D toScreen;
         int screenHeight = 0;
         PixelRect area;

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "platform/draw_list.h"
+
+namespace flagtable {
+
+// The triangles of a frame's shapes that a shape drawn after them hides
+// wholly: a copy of them (`Mesh2D::copies`) drawn opaque at the same place,
+// in the same part of the list (the world, or the interface over it). The
+// map's grey land under the coloured continents would cost as many triangles
+// as the continents themselves and show nowhere.
+class HiddenParts {
+  public:
+    // The triangles of an item left to draw, and which of its mesh's copies
+    // hide the rest (a bit a copy; 0: none, and all are drawn).
+    struct Left {
+        std::span<const std::uint32_t> indices;
+        std::uint64_t hiddenBy = 0;
+    };
+
+    // Finds what hides what in a frame's list; valid until the next call.
+    void find(const DrawList& list);
+    Left of(std::size_t item) const;
+
+  private:
+    std::uint64_t hiddenBy(const DrawList& list, std::size_t item) const;
+    const std::vector<std::uint32_t>& leftOf(const Mesh2D& mesh, std::uint64_t hiddenBy);
+
+    const DrawList* list_ = nullptr;
+    std::vector<Left> left_;  // by item
+    // The opaque mesh items of the frame by mesh id, in the list's order.
+    std::multimap<std::uint64_t, std::size_t> opaque_;
+    // The indices left of a mesh under a set of hiding copies, kept while drawn.
+    struct Kept {
+        std::vector<std::uint32_t> indices;
+        bool made = false;
+        bool used = false;
+    };
+    std::map<std::pair<std::uint64_t, std::uint64_t>, Kept> kept_;
+};
+
+}  // namespace flagtable

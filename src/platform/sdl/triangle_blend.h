@@ -1,0 +1,43 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "platform/geometry.h"
+#include "platform/sdl/dirty_region.h"
+#include "platform/sdl/triangle_runs.h"
+
+namespace flagtable {
+
+// A translucent shape whose triangles overlap, blended a triangle at a time
+// straight into a surface's pixels as SDL's software renderer blends it: each
+// triangle's pixels (`TriangleRuns`) blended over what the ones before left
+// (`pictureBlend`). The renderer makes and frees a picture of every
+// triangle's box to blend it; a turning globe of lines costs a few hundred a
+// frame.
+class TriangleBlend {
+  public:
+    // Blends the triangles `indices` of `vertices` (as the renderer would be
+    // handed them, in one colour) within `clip`. False, and nothing drawn,
+    // where the renderer would draw otherwise: two triangles it takes for a
+    // rectangle, or a blit of its that blends another way.
+    bool blend(SDL_Surface* target, std::span<const SDL_Vertex> vertices,
+               std::span<const int> indices, const PixelRect& clip, SDL_Color color);
+
+  private:
+    bool blitsAlike(const SDL_Surface& target);
+
+    std::optional<std::pair<Uint32, bool>> alike_;  // a format, and whether its blits match
+    std::vector<TriangleRuns::FixedPoint> corners_;
+    TriangleRuns runs_;
+};
+
+// Whether SDL's software renderer takes two of the triangles for a rectangle
+// and fills that instead (its own test, made on the corners as handed over).
+bool pairsMakeRectangles(std::span<const SDL_Vertex> vertices, std::span<const int> indices);
+
+}  // namespace flagtable
