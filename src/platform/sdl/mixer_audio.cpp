@@ -19,9 +19,9 @@ namespace {
 // megabytes and a start-up's worth of decoding.
 constexpr double kStreamLongerThanSeconds = 5;
 
-// 186 ms a block: music's start and volume may lag that much, and its audio
-// thread wakes about five times a second.
-constexpr Uint16 kMusicBlockFrames = 8192;
+// 372 ms a block: music's start and volume may lag that much (a fade ramps
+// across the blocks), and its audio thread wakes under three times a second.
+constexpr Uint16 kMusicBlockFrames = 16384;
 // 46 ms a block: half the wake-ups of 1024 frames, still well within what
 // players take for the same moment as the picture.
 constexpr Uint16 kEffectsBlockFrames = 2048;
