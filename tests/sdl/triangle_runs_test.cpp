@@ -122,7 +122,7 @@ Picture drawnByRuns(const Shape& shape, const SDL_Rect& clip, SDL_BlendMode mode
     std::vector<std::uint32_t> indices = shape.indices;
     // A triangle past the vertices is none.
     indices.insert(indices.end(), {0, 1, 1u << 30});
-    std::vector<TriangleRuns::FixedPoint> corners;
+    std::vector<TriangleRuns::Corner> corners;
     TriangleRuns::takeCorners(shape.vertices, shape.toScreen, kHeight, corners);
     TriangleRuns runs;
     const std::vector<SDL_Rect>& rects =

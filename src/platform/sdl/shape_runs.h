@@ -56,7 +56,7 @@ class ShapeRuns {
     };
     // What the runs of a shape are found with, a shape at a time.
     struct Finder {
-        std::vector<TriangleRuns::FixedPoint> corners;
+        std::vector<TriangleRuns::Corner> corners;
         TriangleRuns runs;
     };
 
@@ -77,7 +77,7 @@ class ShapeRuns {
     std::unordered_map<std::uint64_t, Entry> entries_;
     // A frame's shapes found ahead: their corners, slices and each slice's marks.
     std::vector<std::pair<Entry*, const Shape*>> changed_;
-    std::vector<std::vector<TriangleRuns::FixedPoint>> corners_;
+    std::vector<std::vector<TriangleRuns::Corner>> corners_;
     std::vector<Slice> slices_;
     std::vector<TriangleRuns> sliceRuns_;
     WorkerPool workers_{3};

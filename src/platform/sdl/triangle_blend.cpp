@@ -85,8 +85,7 @@ bool TriangleBlend::blend(SDL_Surface* target, std::span<const SDL_Vertex> verti
     // The corners as the renderer takes them (`TriangleRuns`).
     corners_.clear();
     for (const SDL_Vertex& v : vertices)
-        corners_.push_back({static_cast<std::int64_t>(static_cast<int>(v.position.x)) * 2,
-                            static_cast<std::int64_t>(static_cast<int>(v.position.y)) * 2});
+        corners_.push_back({static_cast<int>(v.position.x), static_cast<int>(v.position.y)});
     const SDL_Rect within{clip.x, clip.y, clip.w, clip.h};
     for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
         const std::array<std::uint32_t, 3> corner{static_cast<std::uint32_t>(indices[i]),
@@ -96,10 +95,8 @@ bool TriangleBlend::blend(SDL_Surface* target, std::span<const SDL_Vertex> verti
             std::minmax({corners_[corner[0]].x, corners_[corner[1]].x, corners_[corner[2]].x});
         const auto [top, bottom] =
             std::minmax({corners_[corner[0]].y, corners_[corner[1]].y, corners_[corner[2]].y});
-        const int x0 = std::max<std::int64_t>(clip.x, left / 2);
-        const int y0 = std::max<std::int64_t>(clip.y, top / 2);
-        const int x1 = std::min<std::int64_t>(clip.x + clip.w, right / 2);
-        const int y1 = std::min<std::int64_t>(clip.y + clip.h, bottom / 2);
+        const int x0 = std::max(clip.x, left), y0 = std::max(clip.y, top);
+        const int x1 = std::min(clip.x + clip.w, right), y1 = std::min(clip.y + clip.h, bottom);
         if (x0 >= x1 || y0 >= y1) continue;
         pictureBlend(target, runs_.cover(corners_, corner, {x0, y0, x1 - x0, y1 - y0}), within,
                      color);

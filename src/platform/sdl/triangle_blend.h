@@ -32,7 +32,7 @@ class TriangleBlend {
     bool blitsAlike(const SDL_Surface& target);
 
     std::optional<std::pair<Uint32, bool>> alike_;  // a format, and whether its blits match
-    std::vector<TriangleRuns::FixedPoint> corners_;
+    std::vector<TriangleRuns::Corner> corners_;
     TriangleRuns runs_;
 };
 

@@ -7,13 +7,20 @@
 namespace flagtable {
 namespace {
 
-using FixedPoint = TriangleRuns::FixedPoint;
+using Corner = TriangleRuns::Corner;
+
+// A corner with one bit of fixed point, so that pixel centres are whole too.
+struct FixedPoint {
+    std::int64_t x, y;
+    explicit FixedPoint(const Corner& c)
+        : x(static_cast<std::int64_t>(c.x) * 2), y(static_cast<std::int64_t>(c.y) * 2) {}
+    FixedPoint(std::int64_t px, std::int64_t py) : x(px), y(py) {}
+};
 
 // As the painter hands the renderer a corner, then as the renderer takes it.
-FixedPoint fixedPoint(const Affine2D& toScreen, Vec2 local, float screenHeight) {
+Corner corner(const Affine2D& toScreen, Vec2 local, float screenHeight) {
     const Vec2 p = toScreen.apply(local);
-    return {static_cast<std::int64_t>(static_cast<int>(p.x)) * 2,
-            static_cast<std::int64_t>(static_cast<int>(screenHeight - p.y)) * 2};
+    return {static_cast<int>(p.x), static_cast<int>(screenHeight - p.y)};
 }
 
 std::int64_t cross(const FixedPoint& a, const FixedPoint& b, const FixedPoint& c) {
@@ -91,13 +98,13 @@ void markRun(std::uint64_t* row, std::int64_t from, std::int64_t count) {
 }  // namespace
 
 void TriangleRuns::takeCorners(std::span<const Vec2> vertices, const Affine2D& toScreen,
-                               int screenHeight, std::vector<FixedPoint>& corners) {
+                               int screenHeight, std::vector<Corner>& corners) {
     const auto height = static_cast<float>(screenHeight);
     corners.clear();
-    for (const Vec2& v : vertices) corners.push_back(fixedPoint(toScreen, v, height));
+    for (const Vec2& v : vertices) corners.push_back(corner(toScreen, v, height));
 }
 
-const std::vector<SDL_Rect>& TriangleRuns::cover(std::span<const FixedPoint> corners,
+const std::vector<SDL_Rect>& TriangleRuns::cover(std::span<const Corner> corners,
                                                  std::span<const std::uint32_t> indices,
                                                  const PixelRect& bounds) {
     start(bounds);
@@ -112,7 +119,7 @@ void TriangleRuns::start(const PixelRect& bounds) {
     marks_.assign(empty ? 0 : rowWords_ * static_cast<std::size_t>(bounds.h), 0);
 }
 
-void TriangleRuns::mark(std::span<const FixedPoint> corners, std::span<const std::uint32_t> indices,
+void TriangleRuns::mark(std::span<const Corner> corners, std::span<const std::uint32_t> indices,
                         std::size_t share, std::size_t shares) {
     constexpr std::size_t kRun = 32 * 3;  // indices
     if (marks_.empty()) return;
@@ -140,14 +147,15 @@ const std::vector<SDL_Rect>& TriangleRuns::collect() {
     return rects_;
 }
 
-void TriangleRuns::markTriangle(const FixedPoint& a, const FixedPoint& b, const FixedPoint& c) {
-    const auto [left, right] = std::minmax({a.x, b.x, c.x});
-    const auto [top, bottom] = std::minmax({a.y, b.y, c.y});
-    const std::int64_t firstColumn = std::max<std::int64_t>(left / 2, bounds_.x);
-    const std::int64_t lastColumn = std::min<std::int64_t>(right / 2, bounds_.x + bounds_.w) - 1;
-    const std::int64_t firstRow = std::max<std::int64_t>(top / 2, bounds_.y);
-    const std::int64_t endRow = std::min<std::int64_t>(bottom / 2, bounds_.y + bounds_.h);
+void TriangleRuns::markTriangle(const Corner& ca, const Corner& cb, const Corner& cc) {
+    const auto [left, right] = std::minmax({ca.x, cb.x, cc.x});
+    const auto [top, bottom] = std::minmax({ca.y, cb.y, cc.y});
+    const std::int64_t firstColumn = std::max(left, bounds_.x);
+    const std::int64_t lastColumn = std::min<std::int64_t>(right, bounds_.x + bounds_.w) - 1;
+    const std::int64_t firstRow = std::max(top, bounds_.y);
+    const std::int64_t endRow = std::min<std::int64_t>(bottom, bounds_.y + bounds_.h);
     if (firstColumn > lastColumn || firstRow >= endRow) return;
+    const FixedPoint a(ca), b(cb), c(cc);
     const std::int64_t area = cross(a, b, c);
     if (area == 0) return;
     const bool clockwise = area > 0;

@@ -23,22 +23,23 @@ namespace flagtable {
 // opaque one by one, or translucent when none overlaps another.
 class TriangleRuns {
   public:
-    // The corners as the renderer takes them: whole pixels, then one bit of
-    // fixed point so that pixel centres are whole too.
-    struct FixedPoint {
-        std::int64_t x, y;
+    // A corner as the renderer takes it: the whole pixel, cut towards zero.
+    // (Half the size of the 64 bits the tests need: the land's corners are
+    // read at random, and stay in the cache.)
+    struct Corner {
+        std::int32_t x, y;
     };
 
     // Corners as the renderer takes them from `vertices`, which `toScreen`
     // takes to pixels from the bottom-left of a target `screenHeight` high.
     static void takeCorners(std::span<const Vec2> vertices, const Affine2D& toScreen,
-                            int screenHeight, std::vector<FixedPoint>& corners);
+                            int screenHeight, std::vector<Corner>& corners);
 
     // The pixels inside `bounds` (from the target's top-left) of the
     // triangles `indices` names (three a triangle) over `corners`, as
     // rectangles that do not overlap; valid until the next call. Indices
     // past the corners name no triangle.
-    const std::vector<SDL_Rect>& cover(std::span<const FixedPoint> corners,
+    const std::vector<SDL_Rect>& cover(std::span<const Corner> corners,
                                        std::span<const std::uint32_t> indices,
                                        const PixelRect& bounds);
 
@@ -48,13 +49,13 @@ class TriangleRuns {
     void start(const PixelRect& bounds);
     // Marks the triangles of share `share` of `shares`: every shares-th run
     // of a few dozen, so that a part of the map in view is shared out too.
-    void mark(std::span<const FixedPoint> corners, std::span<const std::uint32_t> indices,
+    void mark(std::span<const Corner> corners, std::span<const std::uint32_t> indices,
               std::size_t share = 0, std::size_t shares = 1);
     void takeIn(const TriangleRuns& other);
     const std::vector<SDL_Rect>& collect();
 
   private:
-    void markTriangle(const FixedPoint& a, const FixedPoint& b, const FixedPoint& c);
+    void markTriangle(const Corner& a, const Corner& b, const Corner& c);
     void addRow(int y);
 
     PixelRect bounds_;
