@@ -100,8 +100,10 @@ void markRun(std::uint64_t* row, std::int64_t from, std::int64_t count) {
 void TriangleRuns::takeCorners(std::span<const Vec2> vertices, const Affine2D& toScreen,
                                int screenHeight, std::vector<Corner>& corners) {
     const auto height = static_cast<float>(screenHeight);
-    corners.clear();
-    for (const Vec2& v : vertices) corners.push_back(corner(toScreen, v, height));
+    // Written in place, a loop the compiler takes many corners a step.
+    corners.resize(vertices.size());
+    for (std::size_t i = 0; i < vertices.size(); ++i)
+        corners[i] = corner(toScreen, vertices[i], height);
 }
 
 const std::vector<SDL_Rect>& TriangleRuns::cover(std::span<const Corner> corners,
