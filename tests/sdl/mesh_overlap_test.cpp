@@ -45,14 +45,20 @@ TEST(MeshOverlap, OnlyAreaCoveredTwiceCounts) {
     for (const Case& c : cases) {
         EXPECT_EQ(trianglesOverlap(c.mesh), c.overlapping) << c.what;
         // Spread over steps of a triangle, the search ends with the same answer.
-        OverlapSearch search(c.mesh);
+        OverlapSearch search;
         int steps = 0;
-        for (; !search.done() && steps <= 1000; ++steps) search.advance(1);
+        for (; !search.done() && steps <= 1000; ++steps) search.advance(c.mesh, 1);
         ASSERT_TRUE(search.done()) << c.what;
         EXPECT_EQ(search.overlapping(), c.overlapping) << c.what;
         if (!c.overlapping) {
             EXPECT_GE(steps, static_cast<int>(c.mesh.indices.size() / 3) - 2) << c.what;
         }
+        // Begun in steps, then finished at once (a frame that needs the answer).
+        OverlapSearch begun;
+        for (int step = 0; step < 3; ++step) begun.advance(c.mesh, 1);
+        begun.advance(c.mesh, SIZE_MAX);
+        ASSERT_TRUE(begun.done()) << c.what;
+        EXPECT_EQ(begun.overlapping(), c.overlapping) << c.what;
     }
 }
 

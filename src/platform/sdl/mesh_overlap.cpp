@@ -57,14 +57,12 @@ bool overlap(const Triangle& t, const Box& tBox, const Triangle& u, const Box& u
 
 }  // namespace
 
-OverlapSearch::OverlapSearch(const Mesh2D& mesh) {
-    Vec2 high{-INFINITY, -INFINITY};
-    low_ = {INFINITY, INFINITY};
-    for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+bool OverlapSearch::takeIn(const Mesh2D& mesh, std::size_t& allowance) {
+    for (; taken_ + 2 < mesh.indices.size() && allowance > 0; taken_ += 3, --allowance) {
         Triangle t;
         bool valid = true;
-        for (int k = 0; k < 3; ++k) {
-            const std::uint32_t index = mesh.indices[i + k];
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::uint32_t index = mesh.indices[taken_ + k];
             valid = valid && index < mesh.vertices.size();
             if (valid) t[k] = mesh.vertices[index];
         }
@@ -72,18 +70,23 @@ OverlapSearch::OverlapSearch(const Mesh2D& mesh) {
         if (!valid || cross(t[1] - t[0], t[2] - t[0]) == 0) continue;
         for (const Vec2& p : t) {
             low_ = {std::min(low_.x, p.x), std::min(low_.y, p.y)};
-            high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+            high_ = {std::max(high_.x, p.x), std::max(high_.y, p.y)};
         }
         triangles_.push_back(t);
         boxes_.push_back(boxOf(t));
     }
+    return taken_ + 2 >= mesh.indices.size();
+}
+
+void OverlapSearch::setUpGrid() {
+    ready_ = true;
     if (triangles_.size() < 2) {
         next_ = triangles_.size();
         return;
     }
-    tolerance_ = std::max(high.x - low_.x, high.y - low_.y) * 1e-5f;
+    tolerance_ = std::max(high_.x - low_.x, high_.y - low_.y) * 1e-5f;
     cells_ = std::max(1, static_cast<int>(std::sqrt(static_cast<float>(triangles_.size()))));
-    size_ = {std::max(high.x - low_.x, 1e-12f), std::max(high.y - low_.y, 1e-12f)};
+    size_ = {std::max(high_.x - low_.x, 1e-12f), std::max(high_.y - low_.y, 1e-12f)};
     grid_.resize(static_cast<std::size_t>(cells_) * cells_);
     comparedWith_.assign(triangles_.size(), triangles_.size());
 }
@@ -93,8 +96,19 @@ int OverlapSearch::cellOf(float v, float from, float size) const {
                       cells_ - 1);
 }
 
-void OverlapSearch::advance(std::size_t triangles) {
-    for (const std::size_t end = std::min(triangles_.size(), next_ + triangles); next_ < end;) {
+void OverlapSearch::advance(const Mesh2D& mesh, std::size_t triangles) {
+    constexpr std::size_t kTakenInForOneCompared = 8;
+    if (!ready_) {
+        std::size_t allowance = triangles > SIZE_MAX / kTakenInForOneCompared
+                                    ? SIZE_MAX
+                                    : triangles * kTakenInForOneCompared;
+        if (!takeIn(mesh, allowance)) return;
+        setUpGrid();
+        triangles = allowance / kTakenInForOneCompared;
+    }
+    for (const std::size_t end =
+             std::min(triangles_.size(), next_ + std::min(triangles, triangles_.size()));
+         next_ < end;) {
         if (compareWithEarlier(next_)) {
             found_ = true;
             next_ = triangles_.size();
@@ -133,8 +147,8 @@ bool OverlapSearch::compareWithEarlier(std::size_t i) {
 }
 
 bool trianglesOverlap(const Mesh2D& mesh) {
-    OverlapSearch search(mesh);
-    search.advance(SIZE_MAX);
+    OverlapSearch search;
+    search.advance(mesh, SIZE_MAX);
     return search.overlapping();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -14,8 +15,9 @@ struct Mesh2D;
 // along an edge or at a corner does not count). Drawn translucent, such a
 // mesh blends its overlaps twice, as its triangles are drawn one by one. A
 // continent's thousands of triangles take milliseconds: the search goes a
-// number of triangles at a time, so that it can be spread over frames that
-// draw little, ahead of the frame that needs the answer.
+// number of triangles at a time, its setting up too, so that it can be
+// spread over frames that draw little, ahead of the frame that needs the
+// answer.
 class OverlapSearch {
   public:
     using Triangle = std::array<Vec2, 3>;
@@ -23,23 +25,29 @@ class OverlapSearch {
         Vec2 low, high;
     };
 
-    explicit OverlapSearch(const Mesh2D& mesh);
-
-    // Compares up to `triangles` more triangles with those before them.
-    void advance(std::size_t triangles);
-    bool done() const { return next_ >= triangles_.size(); }
+    // Takes up to `triangles` more of the mesh's triangles in (a few for
+    // each: taking one in costs less than comparing it), and once all are
+    // in, compares up to that many more with those before them. The same
+    // mesh at every step.
+    void advance(const Mesh2D& mesh, std::size_t triangles);
+    bool done() const { return ready_ && next_ >= triangles_.size(); }
     // Once done.
     bool overlapping() const { return found_; }
 
   private:
+    // The triangles that the allowance takes in; true once all are in.
+    bool takeIn(const Mesh2D& mesh, std::size_t& allowance);
+    void setUpGrid();
     int cellOf(float v, float from, float size) const;
     bool compareWithEarlier(std::size_t i);
 
+    std::size_t taken_ = 0;            // indices of the mesh taken in
+    bool ready_ = false;               // all taken in, the grid set up
     std::vector<Triangle> triangles_;  // the mesh's, flat ones left out
     std::vector<Box> boxes_;
     float tolerance_ = 0;
     int cells_ = 1;  // a side of the grid
-    Vec2 low_, size_;
+    Vec2 low_{INFINITY, INFINITY}, high_{-INFINITY, -INFINITY}, size_;
     std::vector<std::vector<std::size_t>> grid_;
     std::vector<std::size_t> comparedWith_;  // of each triangle, the last compared with it
     std::size_t next_ = 0;

@@ -99,10 +99,10 @@ bool MeshPictures::overlapping(const Mesh2D& mesh) {
 void MeshPictures::learnOverlap(const Mesh2D& mesh, std::size_t triangles) {
     if (knowsOverlap(mesh)) return;
     if (!search_ || searched_ != mesh.id) {
-        search_.emplace(mesh);
+        search_.emplace();
         searched_ = mesh.id;
     }
-    search_->advance(triangles);
+    search_->advance(mesh, triangles);
     if (!search_->done()) return;
     overlapping_[mesh.id] = search_->overlapping();
     search_.reset();
