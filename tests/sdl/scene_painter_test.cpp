@@ -198,6 +198,42 @@ TEST(ScenePainter, AWorldChangingEverywhereAndThenStillGivesTheFreshPictures) {
     }
 }
 
+// A part of the world that changes in frame after frame (a continent fading)
+// is drawn straight on the screen from its second frame on; once the world
+// stands still its picture is mended there, and every picture on the way is
+// the fresh one.
+TEST(ScenePainter, AContinentFadingFrameAfterFrameAndThenStillGivesTheFreshPictures) {
+    Canvas incremental(kScreen);
+    if (!incremental.painter) GTEST_SKIP() << "no software renderer: " << SDL_GetError();
+    const auto faded = [](float alpha, std::uint64_t signature) {
+        DrawList l = scene();
+        l.items[1].color.a = alpha;
+        l.worldSignature = l.signature = signature;
+        return l;
+    };
+    // Onto the continent: the world is copied from its picture around it.
+    DrawList tileMoved = faded(0.1f, 4);
+    tileMoved.items[5].toScreen = Affine2D::translation({43, 40});
+    tileMoved.signature = 5;
+    struct Step {
+        DrawList list;
+        bool worldFromCache;
+    };
+    const Step steps[] = {{faded(0.4f, 1), false}, {faded(0.3f, 2), false}, {faded(0.2f, 3), false},
+                          {faded(0.1f, 4), false}, {faded(0.1f, 4), true},  {tileMoved, true}};
+    std::vector<std::uint32_t> last;
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const auto drawn = incremental.draw(steps[i].list);
+        Canvas fresh(kScreen);
+        EXPECT_EQ(largestDifference(drawn, fresh.draw(steps[i].list)), 0) << "step " << i;
+        EXPECT_EQ(incremental.painter->worldFromCache(), steps[i].worldFromCache) << "step " << i;
+        if (i > 0 && i < 4) {
+            EXPECT_GT(largestDifference(drawn, last), 5) << "step " << i << ": nothing was drawn";
+        }
+        last = drawn;
+    }
+}
+
 }  // namespace
 }  // namespace flagtable
 

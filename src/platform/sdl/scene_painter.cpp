@@ -176,18 +176,24 @@ void ScenePainter::draw(const DrawList& list, Vec2 offset) {
     hidden_.find(list);
     DirtyRegion world(list.screen), screen(list.screen);
     findChanges(list, offset, fresh || !picturesKept(), world, screen);
-    // A world that changes everywhere frame after frame (the camera's zoom) is
-    // drawn straight on the screen: holding it would cost a copy of the screen
-    // a frame. The first frame it stands still again draws it into its picture.
-    const bool moving = world.all() && worldAllBefore_;
-    worldAllBefore_ = world.all();
-    const bool holdWorld = worldCacheOn_ && list.worldItems > 0 && world_ && !moving;
+    // A world that changes frame after frame (the camera's zoom, a continent
+    // fading) is drawn straight on the screen where it changed: holding it
+    // would cost a copy of those pixels a frame, and the renderer's own blends
+    // into the picture. The first frame it stands still again mends the picture
+    // where it went stale.
+    const bool changing = !world.empty() && worldChangedBefore_;
+    worldChangedBefore_ = !world.empty();
+    const bool holdWorld = worldCacheOn_ && list.worldItems > 0 && world_ && !changing;
     worldFromCache_ = holdWorld && world.empty();
     if (holdWorld) {
-        if (!worldHeldBefore_) world.addAll();
+        if (!worldHeldBefore_) mendWorld(world);
         shift_ = {};
         prepareItems(0, list.worldItems, world);
         paintWorld(world);
+    } else if (changing && !world.all()) {
+        staleWorld_.insert(staleWorld_.end(), world.rects().begin(), world.rects().end());
+    } else {
+        staleWorldAll_ = true;
     }
     worldHeldBefore_ = holdWorld;
     shift_ = Affine2D::translation(offset);
@@ -201,6 +207,19 @@ void ScenePainter::draw(const DrawList& list, Vec2 offset) {
     meshPictures_.endFrame();
     shapeRuns_.endFrame();
     list_ = nullptr;
+}
+
+void ScenePainter::mendWorld(DirtyRegion& world) {
+    if (staleWorldAll_) {
+        world.addAll();
+    } else {
+        const int height = targetSize_.height;
+        for (const PixelRect& r : staleWorld_)
+            world.add({static_cast<float>(r.x), static_cast<float>(height - r.y - r.h),
+                       static_cast<float>(r.w), static_cast<float>(r.h)});
+    }
+    staleWorld_.clear();
+    staleWorldAll_ = false;
 }
 
 void ScenePainter::learnOverlaps() {

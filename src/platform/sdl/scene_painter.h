@@ -98,6 +98,8 @@ class ScenePainter {
     // In a frame whose world stood still, the overlap search of a world's shape
     // that may turn translucent later goes on (`MeshPictures::learnOverlap`).
     void learnOverlaps();
+    // Adds to the world's region where its held picture went stale.
+    void mendWorld(DirtyRegion& world);
 
     SDL_Renderer* renderer_;
     bool software_;
@@ -112,9 +114,12 @@ class ScenePainter {
     bool targetsMade_ = false;
     bool worldFromCache_ = false;
     bool worldCacheOn_ = true;
-    int framesRunning_ = 0;         // in a row
-    bool worldHeldBefore_ = false;  // the held world is the last list's
-    bool worldAllBefore_ = false;   // the last list's world changed everywhere
+    int framesRunning_ = 0;            // in a row
+    bool worldHeldBefore_ = false;     // the held world is the last list's
+    bool worldChangedBefore_ = false;  // the last list's world changed somewhere
+    // Where the held world is not the last list's, when it is not held.
+    std::vector<PixelRect> staleWorld_;
+    bool staleWorldAll_ = true;
     // The last drawn list, to compare the next with.
     bool drawnBefore_ = false;
     std::vector<DrawItem> lastItems_;
