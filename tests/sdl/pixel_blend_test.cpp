@@ -65,6 +65,56 @@ TEST(PixelBlend, BlendsAsTheSoftwareRenderersFill) {
     EXPECT_FALSE(blendFill(other.get(), rects, clip, colours[1]));
 }
 
+// To the bit what the software renderer gives for parts of a glyph atlas's
+// texture copied at their size, plain or tinted, faded or not, clipped.
+TEST(PixelBlend, BlendsGlyphsAsTheSoftwareRenderersTintedAtlas) {
+    ASSERT_TRUE(blitsAsGlyphBlend(SDL_PIXELFORMAT_RGB888)) << "this SDL blits another way";
+    constexpr int kAtlas = 48;
+    std::mt19937 random(5);
+    std::vector<std::uint8_t> coverage(kAtlas * kAtlas);
+    for (auto& c : coverage) {
+        const auto v = random() % 4;
+        c = static_cast<std::uint8_t>(v == 0 ? 0 : v == 1 ? 255 : random());
+    }
+    std::vector<Uint32> texels(coverage.size());
+    for (std::size_t i = 0; i < coverage.size(); ++i)
+        texels[i] = static_cast<Uint32>(coverage[i]) << 24 | 0xffffffu;
+    const SDL_Rect clip{2, 1, 80, 55};
+    const SDL_Color tints[] = {
+        {255, 255, 255, 255}, {255, 255, 255, 90}, {200, 30, 60, 255}, {12, 250, 99, 201}};
+    const SDL_Rect parts[] = {{0, 0, 30, 20}, {17, 9, 31, 39}};
+    const SDL_Point places[] = {{10, 10}, {-6, 40}, {70, -3}};
+    for (const SDL_Color& tint : tints) {
+        Surface expected = noise(SDL_PIXELFORMAT_RGB888, tint.a);
+        Surface got = noise(SDL_PIXELFORMAT_RGB888, tint.a);
+        std::unique_ptr<SDL_Renderer, void (*)(SDL_Renderer*)> renderer(
+            SDL_CreateSoftwareRenderer(expected.get()), SDL_DestroyRenderer);
+        ASSERT_TRUE(renderer) << SDL_GetError();
+        std::unique_ptr<SDL_Texture, void (*)(SDL_Texture*)> atlas(
+            SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                              kAtlas, kAtlas),
+            SDL_DestroyTexture);
+        SDL_UpdateTexture(atlas.get(), nullptr, texels.data(), kAtlas * 4);
+        SDL_SetTextureBlendMode(atlas.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(atlas.get(), tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(atlas.get(), tint.a);
+        SDL_RenderSetClipRect(renderer.get(), &clip);
+        for (const SDL_Rect& part : parts) {
+            for (const SDL_Point& at : places) {
+                const SDL_Rect to{at.x, at.y, part.w, part.h};
+                SDL_RenderCopy(renderer.get(), atlas.get(), &part, &to);
+                ASSERT_TRUE(glyphBlend(got.get(), coverage.data(), kAtlas, part, at, clip, tint));
+            }
+        }
+        SDL_RenderFlush(renderer.get());
+        EXPECT_EQ(pixels(*got), pixels(*expected)) << "tint " << int{tint.r} << "," << int{tint.g}
+                                                   << "," << int{tint.b} << "," << int{tint.a};
+    }
+    Surface other = noise(SDL_PIXELFORMAT_ARGB8888, 1);
+    EXPECT_FALSE(glyphBlend(other.get(), coverage.data(), kAtlas, parts[0], {0, 0}, clip, tints[0]))
+        << "another format";
+}
+
 }  // namespace
 }  // namespace flagtable
 

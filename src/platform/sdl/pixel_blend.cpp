@@ -42,6 +42,22 @@ std::uint32_t blitBlend(std::uint32_t under, SDL_Color color) {
            mix(color.b, 0, a);
 }
 
+// What the renderer's blit of a tinted atlas makes of a pixel of coverage
+// `c`: untinted, the blend of a picture's alpha (`blitBlend`); tinted, its
+// general blit's, which premultiplies and divides by 255 and leaves no alpha.
+std::uint32_t glyphPixel(std::uint32_t under, std::uint32_t c, SDL_Color tint, bool tinted) {
+    if (!tinted) {
+        if (c == 0) return under;
+        return c == 255 ? 0xffffffffu : blitBlend(under, {255, 255, 255, static_cast<Uint8>(c)});
+    }
+    const std::uint32_t a = c * tint.a / 255;
+    const auto mix = [&](std::uint32_t own, int shift) {
+        if (a < 255) own = own * a / 255;
+        return own + (255 - a) * ((under >> shift) & 0xff) / 255;
+    };
+    return mix(tint.r, 16) << 16 | mix(tint.g, 8) << 8 | mix(tint.b, 0);
+}
+
 bool takes(const SDL_PixelFormat& f) {
     return f.BytesPerPixel == 4 && f.Rmask == 0x00ff0000 && f.Gmask == 0x0000ff00 &&
            f.Bmask == 0x000000ff && (f.Amask == 0 || f.Amask == 0xff000000);
@@ -104,6 +120,61 @@ bool blitsAsPictureBlend(Uint32 format) {
     const std::uint32_t shown = target->format->Amask ? ~0u : 0x00ffffffu;
     for (int i = 0; i < kWidth; ++i) {
         if ((under[i] & shown) != (expected[i] & shown)) return false;
+    }
+    return true;
+}
+
+bool glyphBlend(SDL_Surface* surface, const std::uint8_t* coverage, int stride,
+                const SDL_Rect& from, SDL_Point at, const SDL_Rect& clip, SDL_Color tint) {
+    if (!surface || surface->format->format != SDL_PIXELFORMAT_RGB888) return false;
+    const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255;
+    SDL_Rect within;
+    const SDL_Rect whole{0, 0, surface->w, surface->h};
+    const SDL_Rect landed{at.x, at.y, from.w, from.h};
+    if (!SDL_IntersectRect(&clip, &whole, &within) || !SDL_IntersectRect(&landed, &within, &within))
+        return true;
+    for (int y = within.y; y < within.y + within.h; ++y) {
+        auto* row =
+            reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                             static_cast<std::ptrdiff_t>(y) * surface->pitch);
+        const std::uint8_t* source =
+            coverage + static_cast<std::ptrdiff_t>(from.y + y - at.y) * stride + (from.x - at.x);
+        for (int x = within.x; x < within.x + within.w; ++x)
+            row[x] = glyphPixel(row[x], source[x], tint, tinted);
+    }
+    return true;
+}
+
+bool blitsAsGlyphBlend(Uint32 format) {
+    using Surface = std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)>;
+    constexpr int kWidth = 64;
+    const SDL_Color tints[] = {
+        {255, 255, 255, 255}, {255, 255, 255, 140}, {30, 200, 90, 255}, {250, 120, 10, 77}};
+    for (const SDL_Color& tint : tints) {
+        Surface target(SDL_CreateRGBSurfaceWithFormat(0, kWidth, 1, 32, format), SDL_FreeSurface);
+        Surface atlas(SDL_CreateRGBSurfaceWithFormat(0, kWidth, 1, 32, SDL_PIXELFORMAT_ARGB8888),
+                      SDL_FreeSurface);
+        if (!target || !atlas || format != SDL_PIXELFORMAT_RGB888) return false;
+        std::vector<std::uint8_t> coverage(kWidth);
+        auto* under = static_cast<std::uint32_t*>(target->pixels);
+        auto* glyph = static_cast<std::uint32_t*>(atlas->pixels);
+        for (int i = 0; i < kWidth; ++i) {
+            coverage[i] = static_cast<std::uint8_t>(i == 0 ? 0 : i == 1 ? 255 : (i * 67) & 0xff);
+            glyph[i] = static_cast<std::uint32_t>(coverage[i]) << 24 | 0xffffffu;
+            under[i] = static_cast<std::uint32_t>(i * 2654435761u);
+        }
+        const SDL_Rect part{0, 0, kWidth, 1};
+        Surface copy(SDL_CreateRGBSurfaceWithFormat(0, kWidth, 1, 32, format), SDL_FreeSurface);
+        if (!copy) return false;
+        std::copy(under, under + kWidth, static_cast<std::uint32_t*>(copy->pixels));
+        glyphBlend(copy.get(), coverage.data(), kWidth, part, {0, 0}, part, tint);
+        SDL_SetSurfaceBlendMode(atlas.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetSurfaceColorMod(atlas.get(), tint.r, tint.g, tint.b);
+        SDL_SetSurfaceAlphaMod(atlas.get(), tint.a);
+        SDL_Rect to = part;
+        if (SDL_BlitSurface(atlas.get(), nullptr, target.get(), &to) != 0) return false;
+        if (!std::equal(under, under + kWidth, static_cast<std::uint32_t*>(copy->pixels)))
+            return false;
     }
     return true;
 }

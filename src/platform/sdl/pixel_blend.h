@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <span>
 
 namespace flagtable {
@@ -22,5 +23,15 @@ bool blendFill(SDL_Surface* surface, std::span<const SDL_Rect> rects, const SDL_
 bool pictureBlend(SDL_Surface* surface, std::span<const SDL_Rect> rects, const SDL_Rect& clip,
                   SDL_Color color);
 bool blitsAsPictureBlend(Uint32 format);
+
+// A glyph blended over a surface as SDL's software renderer blends a part of
+// a glyph atlas's texture (white, its alpha the coverage) at its own size,
+// tinted by `tint`: the part `from` of `coverage` (a byte a pixel, `stride`
+// a row) lands at `at` (its top-left), within `clip`. RGB888 surfaces only
+// (false for others); `blitsAsGlyphBlend` says whether this SDL's blits give
+// the same pixels.
+bool glyphBlend(SDL_Surface* surface, const std::uint8_t* coverage, int stride,
+                const SDL_Rect& from, SDL_Point at, const SDL_Rect& clip, SDL_Color tint);
+bool blitsAsGlyphBlend(Uint32 format);
 
 }  // namespace flagtable

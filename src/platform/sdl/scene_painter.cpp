@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <span>
+#include <utility>
 
 #include "platform/glyph_atlas.h"
 #include "platform/hasher.h"
@@ -503,13 +504,36 @@ void ScenePainter::refreshAtlas(GlyphAtlas& atlas) {
 void ScenePainter::drawText(const DrawItem& item) {
     if (!atlas_ || !item.text) return;
     const Affine2D toScreen = shift_ * item.toScreen;
+    const int height = list_->screen.height;
+    SDL_Surface* straight = upright(toScreen) ? glyphsStraightInto() : nullptr;
+    bool queued = true;  // glyphs the renderer holds, to be drawn first
     for (const PlacedGlyph& glyph : item.text->glyphs) {
         const SDL_Rect source{glyph.atlas.x, glyph.atlas.y, glyph.atlas.width, glyph.atlas.height};
         Color c = glyph.color;
         c = {c.r * item.color.r, c.g * item.color.g, c.b * item.color.b, c.a * item.color.a};
-        drawRect(renderer_, atlas_, &source, toScreen, glyph.min, glyph.max, list_->screen.height,
-                 sdlColor(c));
+        if (straight) {
+            // Where the renderer would copy the glyph at its own size.
+            const SDL_FRect rect = uprightRect(toScreen, glyph.min, glyph.max, height);
+            if (static_cast<int>(rect.w) == source.w && static_cast<int>(rect.h) == source.h) {
+                if (std::exchange(queued, false)) SDL_RenderFlush(renderer_);
+                glyphBlend(straight, list_->atlas->pixels().data(), list_->atlas->width(), source,
+                           {static_cast<int>(rect.x), static_cast<int>(rect.y)}, sdlRect(clip_),
+                           sdlColor(c));
+                continue;
+            }
+        }
+        drawRect(renderer_, atlas_, &source, toScreen, glyph.min, glyph.max, height, sdlColor(c));
+        queued = true;
     }
+}
+
+SDL_Surface* ScenePainter::glyphsStraightInto() {
+    SDL_Surface* pixels = windowPixels();
+    if (!pixels || !list_->atlas) return nullptr;
+    const Uint32 format = pixels->format->format;
+    if (!glyphBlits_ || glyphBlits_->first != format)
+        glyphBlits_.emplace(format, blitsAsGlyphBlend(format));
+    return glyphBlits_->second ? pixels : nullptr;
 }
 
 void ScenePainter::drawParticles(const DrawItem& item) {

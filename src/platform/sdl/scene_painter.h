@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/backend.h"
@@ -92,6 +94,9 @@ class ScenePainter {
     bool blendStraight(std::span<const SDL_Rect> rects, SDL_Color color);
     // The same for the triangles in `vertices_` and `indices_`, one over another.
     bool blendTriangles(SDL_Color color);
+    // The window's pixels when glyphs at their own size can be blended
+    // straight into them, as the renderer would blend them (`glyphBlend`).
+    SDL_Surface* glyphsStraightInto();
     void drawParticles(const DrawItem& item);
     void refreshAtlas(GlyphAtlas& atlas);
     void remember(const DrawList& list, Vec2 offset);
@@ -134,7 +139,8 @@ class ScenePainter {
     ShapeRuns shapeRuns_;
     HiddenParts hidden_;
     TriangleBlend triangleBlend_;
-    std::vector<ShapeRuns::Shape> runsShapes_;  // this pass's, found ahead
+    std::optional<std::pair<Uint32, bool>> glyphBlits_;  // a format, and whether its blits match
+    std::vector<ShapeRuns::Shape> runsShapes_;           // this pass's, found ahead
     SDL_Texture* atlas_ = nullptr;
     ScreenSize atlasSize_;
     std::uint64_t atlasUploads_ = 0;
