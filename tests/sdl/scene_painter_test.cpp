@@ -28,8 +28,8 @@ struct Canvas {
         if (surface) renderer.reset(SDL_CreateSoftwareRenderer(surface.get()));
         if (renderer) painter = std::make_unique<ScenePainter>(renderer.get());
     }
-    std::vector<std::uint32_t> draw(const DrawList& list) {
-        painter->draw(list, {});
+    std::vector<std::uint32_t> draw(const DrawList& list, Vec2 shake = {}) {
+        painter->draw(list, shake);
         std::vector<std::uint32_t> pixels(static_cast<std::size_t>(surface->w) * surface->h);
         SDL_RenderReadPixels(renderer.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
                              surface->w * 4);
@@ -195,6 +195,39 @@ TEST(ScenePainter, AWorldChangingEverywhereAndThenStillGivesTheFreshPictures) {
             EXPECT_GT(largestDifference(drawn, last), 20) << "step " << i << ": nothing was drawn";
         }
         last = drawn;
+    }
+}
+
+// Shaken, the world's picture moves by whole pixels (cut towards zero) and
+// the strips it leaves bare take the clear colour, frame after frame.
+TEST(ScenePainter, AShakenWorldIsItsPictureMovedWithTheClearColourBeside) {
+    DrawList world = scene();
+    world.items.resize(world.worldItems);
+    const std::uint32_t clear = 0xff000033;
+    struct Shake {
+        Vec2 offset;
+        int right, down;  // the picture's move in whole pixels
+    };
+    for (const Shake& shake : {Shake{{3.6f, -2.2f}, 3, 2}, Shake{{-2.7f, 1.5f}, -2, -1}}) {
+        Canvas still(kScreen), shaken(kScreen);
+        if (!still.painter) GTEST_SKIP() << "no software renderer: " << SDL_GetError();
+        const auto picture = still.draw(world);
+        for (int frame = 0; frame < 2; ++frame) {
+            const auto moved = shaken.draw(world, shake.offset);
+            int wrong = 0;
+            for (int y = 0; y < kScreen.height; ++y) {
+                for (int x = 0; x < kScreen.width; ++x) {
+                    const int fromX = x - shake.right, fromY = y - shake.down;
+                    const bool bare =
+                        fromX < 0 || fromY < 0 || fromX >= kScreen.width || fromY >= kScreen.height;
+                    const std::uint32_t expected =
+                        bare ? clear
+                             : picture[static_cast<std::size_t>(fromY) * kScreen.width + fromX];
+                    wrong += moved[static_cast<std::size_t>(y) * kScreen.width + x] != expected;
+                }
+            }
+            EXPECT_EQ(wrong, 0) << "shake " << shake.offset.x << ", frame " << frame;
+        }
     }
 }
 

@@ -321,6 +321,27 @@ void ScenePainter::fillClear(const PixelRect& rect) {
     SDL_RenderFillRect(renderer_, &r);
 }
 
+// The clear colour where the world's picture, shifted to `world`, leaves the
+// rectangle bare: the software renderer copies it to whole pixels (cut
+// towards zero), and the strips beside it are all it does not cover.
+void ScenePainter::fillClearAround(const PixelRect& rect, const SDL_FRect& world) {
+    if (!software_) {
+        fillClear(rect);
+        return;
+    }
+    const int x0 = static_cast<int>(world.x), y0 = static_cast<int>(world.y);
+    const int x1 = x0 + static_cast<int>(world.w), y1 = y0 + static_cast<int>(world.h);
+    const int right = rect.x + rect.w, bottom = rect.y + rect.h;
+    const int top = std::clamp(y0, rect.y, bottom), low = std::clamp(y1, rect.y, bottom);
+    const int left = std::clamp(x0, rect.x, right), end = std::clamp(x1, rect.x, right);
+    for (const PixelRect& bare : {PixelRect{rect.x, rect.y, rect.w, top - rect.y},
+                                  PixelRect{rect.x, low, rect.w, bottom - low},
+                                  PixelRect{rect.x, top, left - rect.x, low - top},
+                                  PixelRect{end, top, right - end, low - top}}) {
+        if (bare.w > 0 && bare.h > 0) fillClear(bare);
+    }
+}
+
 void ScenePainter::paintWorld(const DirtyRegion& region) {
     SDL_SetRenderTarget(renderer_, world_);
     for (const PixelRect& rect : region.rects()) {
@@ -343,9 +364,9 @@ void ScenePainter::paintScreen(const DirtyRegion& region, bool worldHeld) {
         SDL_RenderSetClipRect(renderer_, &clip);
         clip_ = rect;
         if (worldHeld) {
-            if (offset != Vec2{}) fillClear(rect);
             const SDL_FRect at{offset.x, -offset.y, static_cast<float>(screen.width),
                                static_cast<float>(screen.height)};
+            if (offset != Vec2{}) fillClearAround(rect, at);
             SDL_RenderCopyF(renderer_, world_, nullptr, &at);
         } else {
             fillClear(rect);

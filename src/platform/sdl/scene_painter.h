@@ -79,6 +79,7 @@ class ScenePainter {
     void paintScreen(const DirtyRegion& region, bool worldHeld);
     void drawItems(std::size_t from, std::size_t to, const PixelRect& rect);
     void fillClear(const PixelRect& rect);
+    void fillClearAround(const PixelRect& rect, const SDL_FRect& world);
     // Items by their place in the list.
     void drawItem(std::size_t index);
     void drawQuad(const DrawItem& item);
