@@ -1,5 +1,6 @@
 #include "platform/sdl/hidden_parts.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ui.h"
@@ -30,11 +31,11 @@ bool inside(const ScreenRect& inner, const ScreenRect& outer) {
 }  // namespace
 
 void HiddenParts::find(const DrawList& list) {
-    list_ = &list;
     opaque_.clear();
     for (std::size_t i = 0; i < list.items.size(); ++i) {
-        if (opaque(list.items[i])) opaque_.emplace(list.items[i].mesh->id, i);
+        if (opaque(list.items[i])) opaque_.emplace_back(list.items[i].mesh->id, i);
     }
+    std::sort(opaque_.begin(), opaque_.end());
     for (auto& [key, kept] : kept_) kept.used = false;
     left_.assign(list.items.size(), {});
     for (std::size_t i = 0; i < list.items.size(); ++i) {
@@ -60,7 +61,9 @@ std::uint64_t HiddenParts::hiddenBy(const DrawList& list, std::size_t item) cons
     for (std::size_t k = 0; k < copies; ++k) {
         const MeshCopy& copy = under.mesh->copies[k];
         const Affine2D there = under.toScreen * Affine2D::translation(copy.offset);
-        const auto [first, last] = opaque_.equal_range(copy.id);
+        const auto [first, last] =
+            std::equal_range(opaque_.begin(), opaque_.end(), std::pair{copy.id, std::size_t{0}},
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
         for (auto it = first; it != last; ++it) {
             const std::size_t over = it->second;
             const DrawItem& cover = list.items[over];

@@ -32,10 +32,10 @@ class HiddenParts {
     std::uint64_t hiddenBy(const DrawList& list, std::size_t item) const;
     const std::vector<std::uint32_t>& leftOf(const Mesh2D& mesh, std::uint64_t hiddenBy);
 
-    const DrawList* list_ = nullptr;
     std::vector<Left> left_;  // by item
-    // The opaque mesh items of the frame by mesh id, in the list's order.
-    std::multimap<std::uint64_t, std::size_t> opaque_;
+    // The frame's opaque mesh items, (mesh id, place in the list), in order:
+    // kept between frames to spare allocations.
+    std::vector<std::pair<std::uint64_t, std::size_t>> opaque_;
     // The indices left of a mesh under a set of hiding copies, kept while drawn.
     struct Kept {
         std::vector<std::uint32_t> indices;

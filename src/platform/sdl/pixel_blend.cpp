@@ -58,6 +58,13 @@ std::uint32_t glyphPixel(std::uint32_t under, std::uint32_t c, SDL_Color tint, b
     return mix(tint.r, 16) << 16 | mix(tint.g, 8) << 8 | mix(tint.b, 0);
 }
 
+using Surface = std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)>;
+
+// A row of pixels for the checks of how this SDL blits.
+Surface row(Uint32 format, int width) {
+    return {SDL_CreateRGBSurfaceWithFormat(0, width, 1, 32, format), SDL_FreeSurface};
+}
+
 bool takes(const SDL_PixelFormat& f) {
     return f.BytesPerPixel == 4 && f.Rmask == 0x00ff0000 && f.Gmask == 0x0000ff00 &&
            f.Bmask == 0x000000ff && (f.Amask == 0 || f.Amask == 0xff000000);
@@ -93,11 +100,9 @@ bool pictureBlend(SDL_Surface* surface, std::span<const SDL_Rect> rects, const S
 }
 
 bool blitsAsPictureBlend(Uint32 format) {
-    using Surface = std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)>;
     constexpr int kWidth = 64;
-    Surface target(SDL_CreateRGBSurfaceWithFormat(0, kWidth, 1, 32, format), SDL_FreeSurface);
-    Surface picture(SDL_CreateRGBSurfaceWithFormat(0, kWidth, 1, 32, SDL_PIXELFORMAT_ARGB8888),
-                    SDL_FreeSurface);
+    Surface target = row(format, kWidth);
+    Surface picture = row(SDL_PIXELFORMAT_ARGB8888, kWidth);
     if (!target || !picture || !takes(*target->format)) return false;
     SDL_SetSurfaceBlendMode(picture.get(), SDL_BLENDMODE_BLEND);
     // Colours and alphas over what lies under them, ends of each range among them.
@@ -146,14 +151,12 @@ bool glyphBlend(SDL_Surface* surface, const std::uint8_t* coverage, int stride,
 }
 
 bool blitsAsGlyphBlend(Uint32 format) {
-    using Surface = std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)>;
     constexpr int kWidth = 64;
     const SDL_Color tints[] = {
         {255, 255, 255, 255}, {255, 255, 255, 140}, {30, 200, 90, 255}, {250, 120, 10, 77}};
     for (const SDL_Color& tint : tints) {
-        Surface target(SDL_CreateRGBSurfaceWithFormat(0, kWidth, 1, 32, format), SDL_FreeSurface);
-        Surface atlas(SDL_CreateRGBSurfaceWithFormat(0, kWidth, 1, 32, SDL_PIXELFORMAT_ARGB8888),
-                      SDL_FreeSurface);
+        Surface target = row(format, kWidth);
+        Surface atlas = row(SDL_PIXELFORMAT_ARGB8888, kWidth);
         if (!target || !atlas || format != SDL_PIXELFORMAT_RGB888) return false;
         std::vector<std::uint8_t> coverage(kWidth);
         auto* under = static_cast<std::uint32_t*>(target->pixels);
@@ -164,7 +167,7 @@ bool blitsAsGlyphBlend(Uint32 format) {
             under[i] = static_cast<std::uint32_t>(i * 2654435761u);
         }
         const SDL_Rect part{0, 0, kWidth, 1};
-        Surface copy(SDL_CreateRGBSurfaceWithFormat(0, kWidth, 1, 32, format), SDL_FreeSurface);
+        Surface copy = row(format, kWidth);
         if (!copy) return false;
         std::copy(under, under + kWidth, static_cast<std::uint32_t*>(copy->pixels));
         glyphBlend(copy.get(), coverage.data(), kWidth, part, {0, 0}, part, tint);
@@ -192,6 +195,11 @@ bool blendFill(SDL_Surface* surface, std::span<const SDL_Rect> rects, const SDL_
     forEachRow(surface, rects, clip,
                [&](std::uint32_t* row, int width) { blendRow(row, width, k); });
     return true;
+}
+
+bool BlitCheck::passes(Uint32 format) {
+    if (!last_ || last_->first != format) last_.emplace(format, check_(format));
+    return last_->second;
 }
 
 }  // namespace flagtable

@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <utility>
 
 namespace flagtable {
 
@@ -33,5 +35,17 @@ bool blitsAsPictureBlend(Uint32 format);
 bool glyphBlend(SDL_Surface* surface, const std::uint8_t* coverage, int stride,
                 const SDL_Rect& from, SDL_Point at, const SDL_Rect& clip, SDL_Color tint);
 bool blitsAsGlyphBlend(Uint32 format);
+
+// One of the checks above, made once a format: each makes and blits small
+// surfaces.
+class BlitCheck {
+  public:
+    explicit BlitCheck(bool (*check)(Uint32 format)) : check_(check) {}
+    bool passes(Uint32 format);
+
+  private:
+    bool (*check_)(Uint32);
+    std::optional<std::pair<Uint32, bool>> last_;  // a format, and its answer
+};
 
 }  // namespace flagtable

@@ -551,10 +551,7 @@ void ScenePainter::drawText(const DrawItem& item) {
 SDL_Surface* ScenePainter::glyphsStraightInto() {
     SDL_Surface* pixels = windowPixels();
     if (!pixels || !list_->atlas) return nullptr;
-    const Uint32 format = pixels->format->format;
-    if (!glyphBlits_ || glyphBlits_->first != format)
-        glyphBlits_.emplace(format, blitsAsGlyphBlend(format));
-    return glyphBlits_->second ? pixels : nullptr;
+    return glyphBlits_.passes(pixels->format->format) ? pixels : nullptr;
 }
 
 void ScenePainter::drawParticles(const DrawItem& item) {

@@ -2,9 +2,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
-#include <utility>
 #include <vector>
 
 #include "platform/backend.h"
@@ -12,6 +10,7 @@
 #include "platform/sdl/dirty_region.h"
 #include "platform/sdl/hidden_parts.h"
 #include "platform/sdl/mesh_pictures.h"
+#include "platform/sdl/pixel_blend.h"
 #include "platform/sdl/shape_runs.h"
 #include "platform/sdl/sprite_textures.h"
 #include "platform/sdl/triangle_blend.h"
@@ -140,8 +139,8 @@ class ScenePainter {
     ShapeRuns shapeRuns_;
     HiddenParts hidden_;
     TriangleBlend triangleBlend_;
-    std::optional<std::pair<Uint32, bool>> glyphBlits_;  // a format, and whether its blits match
-    std::vector<ShapeRuns::Shape> runsShapes_;           // this pass's, found ahead
+    BlitCheck glyphBlits_{blitsAsGlyphBlend};
+    std::vector<ShapeRuns::Shape> runsShapes_;  // this pass's, found ahead
     SDL_Texture* atlas_ = nullptr;
     ScreenSize atlasSize_;
     std::uint64_t atlasUploads_ = 0;

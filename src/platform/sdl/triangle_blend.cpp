@@ -71,21 +71,15 @@ bool pairsMakeRectangles(std::span<const SDL_Vertex> vertices, std::span<const i
     return false;
 }
 
-bool TriangleBlend::blitsAlike(const SDL_Surface& target) {
-    const Uint32 format = target.format->format;
-    if (!alike_ || alike_->first != format) alike_.emplace(format, blitsAsPictureBlend(format));
-    return alike_->second;
-}
-
 bool TriangleBlend::blend(SDL_Surface* target, std::span<const SDL_Vertex> vertices,
                           std::span<const int> indices, const PixelRect& clip, SDL_Color color) {
-    if (!target || color.a == 0 || color.a == 255 || !blitsAlike(*target) ||
+    if (!target || color.a == 0 || color.a == 255 || !blits_.passes(target->format->format) ||
         pairsMakeRectangles(vertices, indices))
         return false;
     // The corners as the renderer takes them (`TriangleRuns`).
     corners_.clear();
     for (const SDL_Vertex& v : vertices)
-        corners_.push_back({static_cast<int>(v.position.x), static_cast<int>(v.position.y)});
+        corners_.push_back(TriangleRuns::Corner::of(v.position.x, v.position.y));
     const SDL_Rect within{clip.x, clip.y, clip.w, clip.h};
     for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
         const std::array<std::uint32_t, 3> corner{static_cast<std::uint32_t>(indices[i]),

@@ -3,12 +3,12 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
 
 #include "platform/geometry.h"
 #include "platform/sdl/dirty_region.h"
+#include "platform/sdl/pixel_blend.h"
 #include "platform/sdl/triangle_runs.h"
 
 namespace flagtable {
@@ -29,9 +29,7 @@ class TriangleBlend {
                std::span<const int> indices, const PixelRect& clip, SDL_Color color);
 
   private:
-    bool blitsAlike(const SDL_Surface& target);
-
-    std::optional<std::pair<Uint32, bool>> alike_;  // a format, and whether its blits match
+    BlitCheck blits_{blitsAsPictureBlend};
     std::vector<TriangleRuns::Corner> corners_;
     TriangleRuns runs_;
 };

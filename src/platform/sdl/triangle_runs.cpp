@@ -20,7 +20,7 @@ struct FixedPoint {
 // As the painter hands the renderer a corner, then as the renderer takes it.
 Corner corner(const Affine2D& toScreen, Vec2 local, float screenHeight) {
     const Vec2 p = toScreen.apply(local);
-    return {static_cast<int>(p.x), static_cast<int>(screenHeight - p.y)};
+    return Corner::of(p.x, screenHeight - p.y);
 }
 
 std::int64_t cross(const FixedPoint& a, const FixedPoint& b, const FixedPoint& c) {

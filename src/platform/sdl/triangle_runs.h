@@ -24,10 +24,12 @@ namespace flagtable {
 class TriangleRuns {
   public:
     // A corner as the renderer takes it: the whole pixel, cut towards zero.
-    // (Half the size of the 64 bits the tests need: the land's corners are
-    // read at random, and stay in the cache.)
+    // (Half the size of the 64 bits the edge tests need: the land's corners
+    // are read at random, and stay in the cache.)
     struct Corner {
         std::int32_t x, y;
+        // Of a point as handed to the renderer (pixels from the top-left).
+        static Corner of(float x, float y) { return {static_cast<int>(x), static_cast<int>(y)}; }
     };
 
     // Corners as the renderer takes them from `vertices`, which `toScreen`
