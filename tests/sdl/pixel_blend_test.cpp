@@ -9,30 +9,16 @@
 #include <vector>
 
 #include "platform/sdl/pixel_blend.h"
+#include "sdl/surface_pixels.h"
 
 namespace flagtable {
 namespace {
 
-using Surface = std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)>;
+using testing::pixels;
+using testing::Surface;
 
 Surface noise(Uint32 format, unsigned seed) {
-    Surface s(SDL_CreateRGBSurfaceWithFormat(0, 97, 61, 32, format), SDL_FreeSurface);
-    std::mt19937 random(seed);
-    for (int y = 0; y < s->h; ++y) {
-        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < s->w; ++x) row[x] = static_cast<Uint32>(random());
-    }
-    return s;
-}
-
-std::vector<Uint32> pixels(const SDL_Surface& s) {
-    std::vector<Uint32> out;
-    for (int y = 0; y < s.h; ++y) {
-        const auto* row =
-            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) + y * s.pitch);
-        out.insert(out.end(), row, row + s.w);
-    }
-    return out;
+    return testing::noise(format, seed, 97, 61);
 }
 
 // To the bit what the software renderer's blended fill gives, in both formats,
@@ -46,8 +32,7 @@ TEST(PixelBlend, BlendsAsTheSoftwareRenderersFill) {
         for (const SDL_Color& c : colours) {
             Surface expected = noise(format, c.a);
             Surface got = noise(format, c.a);
-            std::unique_ptr<SDL_Renderer, void (*)(SDL_Renderer*)> renderer(
-                SDL_CreateSoftwareRenderer(expected.get()), SDL_DestroyRenderer);
+            testing::Renderer renderer = testing::softwareRenderer(*expected);
             ASSERT_TRUE(renderer) << SDL_GetError();
             SDL_RenderSetClipRect(renderer.get(), &clip);
             SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_BLEND);
@@ -87,8 +72,7 @@ TEST(PixelBlend, BlendsGlyphsAsTheSoftwareRenderersTintedAtlas) {
     for (const SDL_Color& tint : tints) {
         Surface expected = noise(SDL_PIXELFORMAT_RGB888, tint.a);
         Surface got = noise(SDL_PIXELFORMAT_RGB888, tint.a);
-        std::unique_ptr<SDL_Renderer, void (*)(SDL_Renderer*)> renderer(
-            SDL_CreateSoftwareRenderer(expected.get()), SDL_DestroyRenderer);
+        testing::Renderer renderer = testing::softwareRenderer(*expected);
         ASSERT_TRUE(renderer) << SDL_GetError();
         std::unique_ptr<SDL_Texture, void (*)(SDL_Texture*)> atlas(
             SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,

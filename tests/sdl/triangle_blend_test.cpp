@@ -4,37 +4,22 @@
 
 #include <SDL.h>
 
-#include <memory>
 #include <random>
 #include <vector>
 
 #include "platform/sdl/pixel_blend.h"
 #include "platform/sdl/triangle_blend.h"
 #include "scenes/shapes.h"
+#include "sdl/surface_pixels.h"
 
 namespace flagtable {
 namespace {
 
-using Surface = std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)>;
+using testing::pixels;
+using testing::Surface;
 
 Surface noise(Uint32 format, unsigned seed) {
-    Surface s(SDL_CreateRGBSurfaceWithFormat(0, 120, 90, 32, format), SDL_FreeSurface);
-    std::mt19937 random(seed);
-    for (int y = 0; y < s->h; ++y) {
-        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < s->w; ++x) row[x] = static_cast<Uint32>(random());
-    }
-    return s;
-}
-
-std::vector<Uint32> pixels(const SDL_Surface& s) {
-    std::vector<Uint32> out;
-    for (int y = 0; y < s.h; ++y) {
-        const auto* row =
-            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) + y * s.pitch);
-        out.insert(out.end(), row, row + s.w);
-    }
-    return out;
+    return testing::noise(format, seed, 120, 90);
 }
 
 struct Triangles {
@@ -80,8 +65,7 @@ TEST(TriangleBlend, BlendsAsTheSoftwareRenderersTriangles) {
                 for (const Triangles& t :
                      {globe(0, c), globe(0.7f, c), globe(213, c), scattered(c, c.a)}) {
                     Surface expected = noise(format, c.a), got = noise(format, c.a);
-                    std::unique_ptr<SDL_Renderer, void (*)(SDL_Renderer*)> renderer(
-                        SDL_CreateSoftwareRenderer(expected.get()), SDL_DestroyRenderer);
+                    testing::Renderer renderer = testing::softwareRenderer(*expected);
                     ASSERT_TRUE(renderer) << SDL_GetError();
                     SDL_RenderSetClipRect(renderer.get(), &clip);
                     SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_BLEND);
