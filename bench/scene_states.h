@@ -2,7 +2,10 @@
 
 // The real scenes brought to their busiest moments, for benchmarks.
 
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 #include "globe/cameraController.h"
 #include "platform/headless/headless_backend.h"
@@ -11,22 +14,32 @@
 
 namespace flagtable {
 
-// The globe scene at the frame before a stage (2 to 5) of a reveal.
-struct RoundBeforeStage {
+// A runtime over the real scenes at the headless backend's frame time, with
+// every continent in play and `settings` more, booted into `scene` and run
+// `frames` frames.
+struct SceneRunning {
     HeadlessBackend backend;
     Preferences prefs;
     SilentOutput output;
     std::unique_ptr<Runtime> runtime;
-    cameraController* controller = nullptr;
 
-    explicit RoundBeforeStage(int stage) {
+    SceneRunning(const char* scene,
+                 std::initializer_list<std::pair<IntPrefKey, std::int32_t>> settings, int frames) {
         for (const auto& key : prefkeys::continents) prefs.set(key, 1);
-        prefs.set(prefkeys::useCountry, 1);
+        for (const auto& [key, value] : settings) prefs.set(key, value);
         RuntimeOptions options;
         options.fixedFrameTime = backend.frameTime();
         runtime = std::make_unique<Runtime>(backend, prefs, buildSceneTable(), output, options);
-        runtime->boot("Velmora");
-        runtime->runFrame();
+        runtime->boot(scene);
+        for (int frame = 0; frame < frames; ++frame) runtime->runFrame();
+    }
+};
+
+// The globe scene at the frame before a stage (2 to 5) of a reveal.
+struct RoundBeforeStage : SceneRunning {
+    cameraController* controller = nullptr;
+
+    explicit RoundBeforeStage(int stage) : SceneRunning("Velmora", {{prefkeys::useCountry, 1}}, 1) {
         controller = runtime->find("Main Camera")->getComponent<cameraController>();
         controller->bigTime = controller->bigTimer - 0.1f;  // skip the play time
         while (!controller->timerPause) runtime->runFrame();
@@ -39,20 +52,8 @@ struct RoundBeforeStage {
 };
 
 // The globe scene a second into its play time: the continents over the land.
-struct RoundInPlayTime {
-    HeadlessBackend backend;
-    Preferences prefs;
-    SilentOutput output;
-    std::unique_ptr<Runtime> runtime;
-
-    RoundInPlayTime() {
-        for (const auto& key : prefkeys::continents) prefs.set(key, 1);
-        RuntimeOptions options;
-        options.fixedFrameTime = backend.frameTime();
-        runtime = std::make_unique<Runtime>(backend, prefs, buildSceneTable(), output, options);
-        runtime->boot("Velmora");
-        for (int frame = 0; frame < 60; ++frame) runtime->runFrame();
-    }
+struct RoundInPlayTime : SceneRunning {
+    RoundInPlayTime() : SceneRunning("Velmora", {}, 60) {}
 };
 
 struct RoundAtStageFour : RoundBeforeStage {
@@ -60,21 +61,8 @@ struct RoundAtStageFour : RoundBeforeStage {
 };
 
 // The capital quiz with four players at its first question.
-struct QuizWithFourPlayers {
-    HeadlessBackend backend;
-    Preferences prefs;
-    SilentOutput output;
-    std::unique_ptr<Runtime> runtime;
-
-    QuizWithFourPlayers() {
-        for (const auto& key : prefkeys::continents) prefs.set(key, 1);
-        prefs.set(prefkeys::playerAmount, 4);
-        RuntimeOptions options;
-        options.fixedFrameTime = backend.frameTime();
-        runtime = std::make_unique<Runtime>(backend, prefs, buildSceneTable(), output, options);
-        runtime->boot("Mini_Peli");
-        for (int frame = 0; frame < 120; ++frame) runtime->runFrame();
-    }
+struct QuizWithFourPlayers : SceneRunning {
+    QuizWithFourPlayers() : SceneRunning("Mini_Peli", {{prefkeys::playerAmount, 4}}, 120) {}
 };
 
 }  // namespace flagtable
