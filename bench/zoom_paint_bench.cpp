@@ -17,6 +17,20 @@ namespace {
 
 constexpr int kZoomFrames = 125;  // 2 s at 60 frames a second, and a few still ones
 
+// Pixels in the format of the desktop's window under Xvfb, and the software
+// renderer over them.
+struct SoftwareWindow {
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> surface;
+    std::unique_ptr<SDL_Renderer, void (*)(SDL_Renderer*)> renderer;
+
+    explicit SoftwareWindow(ScreenSize screen)
+        : surface(SDL_CreateRGBSurfaceWithFormat(0, screen.width, screen.height, 32,
+                                                 SDL_PIXELFORMAT_RGB888),
+                  SDL_FreeSurface),
+          renderer(surface ? SDL_CreateSoftwareRenderer(surface.get()) : nullptr,
+                   SDL_DestroyRenderer) {}
+};
+
 // Stage 2's camera move, frame by frame, as the desktop's software renderer
 // paints it into a window's pixels.
 void ZoomFramesPainted(benchmark::State& state) {
@@ -27,22 +41,18 @@ void ZoomFramesPainted(benchmark::State& state) {
         frames.push_back(round.runtime->drawList());
     }
     const ScreenSize screen = frames.front().screen;
-    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> surface(
-        SDL_CreateRGBSurfaceWithFormat(0, screen.width, screen.height, 32, SDL_PIXELFORMAT_RGB888),
-        SDL_FreeSurface);
-    std::unique_ptr<SDL_Renderer, void (*)(SDL_Renderer*)> renderer(
-        SDL_CreateSoftwareRenderer(surface.get()), SDL_DestroyRenderer);
-    if (!renderer) {
+    const SoftwareWindow window(screen);
+    if (!window.renderer) {
         state.SkipWithError("no software renderer");
         return;
     }
-    ScenePainter painter(renderer.get());
+    ScenePainter painter(window.renderer.get());
     std::vector<double> times;
     for (auto _ : state) {
         for (const DrawList& list : frames) {
             const auto start = std::chrono::steady_clock::now();
             painter.draw(list, {});
-            SDL_RenderFlush(renderer.get());
+            SDL_RenderFlush(window.renderer.get());
             const std::chrono::duration<double, std::milli> took =
                 std::chrono::steady_clock::now() - start;
             times.push_back(took.count());
@@ -61,16 +71,15 @@ BENCHMARK(ZoomFramesPainted)->Iterations(8)->Unit(benchmark::kMillisecond);
 
 // The first frame a new painter draws of a list: every picture made.
 void paintFirstFrame(benchmark::State& state, const DrawList& list) {
-    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> surface(
-        SDL_CreateRGBSurfaceWithFormat(0, list.screen.width, list.screen.height, 32,
-                                       SDL_PIXELFORMAT_RGB888),
-        SDL_FreeSurface);
-    std::unique_ptr<SDL_Renderer, void (*)(SDL_Renderer*)> renderer(
-        SDL_CreateSoftwareRenderer(surface.get()), SDL_DestroyRenderer);
+    const SoftwareWindow window(list.screen);
+    if (!window.renderer) {
+        state.SkipWithError("no software renderer");
+        return;
+    }
     for (auto _ : state) {
-        ScenePainter painter(renderer.get());
+        ScenePainter painter(window.renderer.get());
         painter.draw(list, {});
-        SDL_RenderFlush(renderer.get());
+        SDL_RenderFlush(window.renderer.get());
     }
 }
 
