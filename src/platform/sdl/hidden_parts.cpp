@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/sdl/sdl_color.h"
 #include "platform/ui.h"
 
 namespace flagtable {
@@ -11,8 +12,8 @@ namespace {
 constexpr std::size_t kMostCopies = 64;
 
 bool opaque(const DrawItem& item) {
-    // As the painter rounds it: a colour whose alpha byte is 255 replaces what is under it.
-    return item.kind == DrawKind::Mesh && item.mesh && item.color.a * 255.0f + 0.5f >= 255.0f;
+    // A colour whose alpha byte is 255 replaces what is under it.
+    return item.kind == DrawKind::Mesh && item.mesh && sdlColor(item.color).a == 255;
 }
 
 // Within a thousandth of a pixel: the corners land on the same pixels.

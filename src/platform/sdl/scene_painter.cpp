@@ -13,6 +13,7 @@
 #include "platform/resources.h"
 #include "platform/sdl/draw_list_diff.h"
 #include "platform/sdl/pixel_blend.h"
+#include "platform/sdl/sdl_color.h"
 #include "platform/sdl/shape_runs.h"
 #include "platform/sdl/triangle_cull.h"
 #include "platform/text_layout.h"
@@ -21,12 +22,6 @@
 namespace flagtable {
 namespace {
 
-Uint8 byte(float v) {
-    return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
-}
-SDL_Color sdlColor(const Color& c) {
-    return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
-}
 SDL_Rect sdlRect(const PixelRect& r) {
     return {r.x, r.y, r.w, r.h};
 }
@@ -316,7 +311,7 @@ ShapeRuns::Shape ScenePainter::runsShape(std::size_t index, const Affine2D& toSc
 void ScenePainter::fillClear(const PixelRect& rect) {
     const Color& c = list_->clear;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, byte(c.r), byte(c.g), byte(c.b), 255);
+    SDL_SetRenderDrawColor(renderer_, colourByte(c.r), colourByte(c.g), colourByte(c.b), 255);
     const SDL_Rect r = sdlRect(rect);
     SDL_RenderFillRect(renderer_, &r);
 }
