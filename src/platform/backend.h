@@ -57,6 +57,9 @@ class DeviceServices {
     virtual void vibrate() = 0;
     virtual void playFullScreenMovie(const std::string& file, Color background,
                                      MovieControls controls, MovieScaling scaling) = 0;
+    // A movie that is to play soon; a backend whose movies take time to open
+    // may begin opening it.
+    virtual void prepareMovie(const std::string& file) { (void)file; }
     // The English name of the system language, such as "Finnish".
     virtual std::string systemLanguage() = 0;
     virtual void openUrl(const std::string& url) = 0;

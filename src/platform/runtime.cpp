@@ -502,6 +502,10 @@ void Runtime::playFullScreenMovie(const std::string& file, Color background, Mov
     backend_.device().playFullScreenMovie(file, background, controls, scaling);
 }
 
+void Runtime::prepareMovie(const std::string& file) {
+    backend_.device().prepareMovie(file);
+}
+
 std::string Runtime::systemLanguage() {
     return backend_.device().systemLanguage();
 }

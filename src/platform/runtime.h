@@ -173,6 +173,8 @@ class Runtime {
     void vibrate();
     void playFullScreenMovie(const std::string& file, Color background, MovieControls controls,
                              MovieScaling scaling);
+    // Not traced: it changes nothing the game sees.
+    void prepareMovie(const std::string& file);
     std::string systemLanguage();
     void openUrl(const std::string& url);
 

@@ -20,6 +20,8 @@ void introVideo::awake() {
     if (!lasting) {
         lasting = this;
         runtime().keepAlive(gameObject());
+        // It starts in the first frame; opening it takes longer than the frames before.
+        if (!moviePlayed) runtime().prepareMovie(kMovieFile);
     } else if (lasting != this) {
         runtime().destroy(gameObject());
     }

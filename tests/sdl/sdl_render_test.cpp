@@ -401,6 +401,42 @@ TEST_F(SdlRender, TheIntroMovieEndsByItself) {
     EXPECT_FALSE(scene.backend->movieActive());
 }
 
+TEST_F(SdlRender, EachMoviePictureIsDrawnInTheFrameItIsDueIn) {
+    START_OR_SKIP(scene, [this](Scene& s) { buildScene(s, &clicks); });
+    scene.runtime->playFullScreenMovie("FlagsIntroWide.mp4", {0, 0, 0, 1},
+                                       MovieControls::CancelOnInput, MovieScaling::Fill);
+    // 30 pictures a second at 60 frames: the first frame, then every second one.
+    std::string drawn, expected;
+    for (int frame = 1; frame <= 61; ++frame) {
+        const auto before = scene.backend->framesDrawn();
+        scene.frames(1);
+        drawn += scene.backend->framesDrawn() != before ? 'x' : '.';
+        expected += frame == 1 || frame % 2 == 0 ? 'x' : '.';
+    }
+    EXPECT_EQ(drawn, expected);
+}
+
+TEST_F(SdlRender, APreparedMovieShowsNothingUntilItStartsAndOnlyForItsOwnFile) {
+    START_OR_SKIP(scene, [this](Scene& s) { buildScene(s, &clicks); });
+    scene.runtime->prepareMovie("FlagsIntroWide.mp4");
+    scene.frames(5);
+    EXPECT_FALSE(scene.backend->movieActive());
+    scene.capture();
+    EXPECT_EQ(scene.at(0, 0).b, 51) << "the scene's background, not the movie";
+
+    scene.runtime->playFullScreenMovie("NoSuchMovie.mp4", {0, 0, 0, 1},
+                                       MovieControls::CancelOnInput, MovieScaling::Fill);
+    EXPECT_FALSE(scene.backend->movieActive()) << "another movie than the prepared one";
+
+    scene.runtime->prepareMovie("FlagsIntroWide.mp4");
+    scene.runtime->playFullScreenMovie("FlagsIntroWide.mp4", {0, 0, 0, 1},
+                                       MovieControls::CancelOnInput, MovieScaling::Fill);
+    EXPECT_TRUE(scene.backend->movieActive());
+    scene.frames(1);
+    scene.capture();
+    EXPECT_NE(scene.at(0, 0).b, 51) << "the movie's first picture";
+}
+
 }  // namespace
 }  // namespace flagtable
 

@@ -56,14 +56,22 @@ MoviePlayer::~MoviePlayer() {
 
 void MoviePlayer::start(const std::filesystem::path& file, Color background, MovieControls controls,
                         MovieScaling scaling) {
+    Opening opening = std::exchange(prepared_, {});
     stop();
     background_ = background;
     controls_ = controls;
     scaling_ = scaling;
     clock_ = lastShown_ = 0;
-    endLogged_ = false;
+    shownPending_ = endLogged_ = false;
     file_ = file;
-    beginOpening(audio_.audible() ? audio_.rate() : 0, audio_.channels());
+    // The sound of a prepared movie is decoded for the output it had then.
+    if (!opening.pictures.valid() || opening.file != file || opening.rate != soundRate() ||
+        opening.channels != audio_.channels()) {
+        abandon(std::move(opening));
+        opening = beginOpening(file);
+    }
+    picturesOpening_ = std::move(opening.pictures);
+    soundOpening_ = std::move(opening.sound);
     if (opensInBackground_) {
         if (picturesOpened(kFirstPictureWait)) showDue();
         return;
@@ -74,30 +82,49 @@ void MoviePlayer::start(const std::filesystem::path& file, Color background, Mov
     showDue();
 }
 
-void MoviePlayer::beginOpening(int rate, int channels) {
+void MoviePlayer::prepare(const std::filesystem::path& file) {
+    if (active() || prepared_.file == file) return;
+    abandon(std::exchange(prepared_, beginOpening(file)));
+}
+
+MoviePlayer::Opening MoviePlayer::beginOpening(const std::filesystem::path& file) const {
+    Opening opening;
+    opening.file = file;
+    opening.rate = soundRate();
+    opening.channels = audio_.channels();
     // The pictures are handed over as soon as they open; the sound, decoded
     // next, when the thread ends.
     std::promise<OpenedPictures> pictures;
-    picturesOpening_ = pictures.get_future();
-    soundOpening_ = std::async(std::launch::async, [file = file_, rate, channels,
-                                                    pictures = std::move(pictures)]() mutable {
-        OpenedPictures opened;
-        opened.decoder = openMovie(pictureFile(file), opened.error);
-        const bool playing = opened.decoder != nullptr;
-        pictures.set_value(std::move(opened));
-        OpenedSound sound;
-        if (playing && rate > 0)
-            sound.clip = decodeSound(std::filesystem::path(file).replace_extension(".ogg"), rate,
-                                     channels, sound.error);
-        return sound;
-    });
+    opening.pictures = pictures.get_future();
+    opening.sound =
+        std::async(std::launch::async, [file, rate = opening.rate, channels = opening.channels,
+                                        pictures = std::move(pictures)]() mutable {
+            OpenedPictures opened;
+            opened.decoder = openMovie(pictureFile(file), opened.error);
+            const bool playing = opened.decoder != nullptr;
+            pictures.set_value(std::move(opened));
+            OpenedSound sound;
+            if (playing && rate > 0)
+                sound.clip = decodeSound(std::filesystem::path(file).replace_extension(".ogg"),
+                                         rate, channels, sound.error);
+            return sound;
+        });
+    return opening;
+}
+
+int MoviePlayer::soundRate() const {
+    return audio_.audible() ? audio_.rate() : 0;
+}
+
+void MoviePlayer::abandon(Opening opening) {
+    if (opening.sound.valid()) abandoned_.push_back(std::move(opening.sound));
 }
 
 void MoviePlayer::stop() {
     // A movie still opening is dropped once it is open, without the frame
     // waiting for it.
     picturesOpening_ = {};
-    if (soundOpening_.valid()) abandoned_ = std::move(soundOpening_);
+    if (soundOpening_.valid()) abandoned_.push_back(std::move(soundOpening_));
     const bool released = decoder_ != nullptr;
     decoder_.reset();
     if (sound_) sound_->stop();
@@ -114,11 +141,10 @@ void MoviePlayer::returnFreedMemory() {
 }
 
 void MoviePlayer::dropAbandoned() {
-    if (!abandoned_.valid() ||
-        abandoned_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-        return;
-    abandoned_.get();
-    returnFreedMemory();
+    const auto done = [](std::future<OpenedSound>& opening) {
+        return opening.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    };
+    if (std::erase_if(abandoned_, done) > 0) returnFreedMemory();
 }
 
 bool MoviePlayer::active() const {
@@ -173,9 +199,15 @@ void MoviePlayer::advance(double seconds) {
 
 void MoviePlayer::showDue() {
     MovieDecoder& d = *decoder_;
+    if (std::exchange(shownPending_, false)) d.next();
     while (d.pending() && d.pending()->seconds <= clock_ + 1e-6) {
         lastShown_ = d.pending()->seconds;
         if (upload()) ++pictures_;
+        // The next picture falls in a later frame unless this one was late.
+        if (lastShown_ + d.frameDuration() > clock_ + 1e-6) {
+            shownPending_ = true;
+            return;
+        }
         d.next();
     }
     if (d.pending()) return;

@@ -5,6 +5,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 
@@ -24,10 +25,13 @@ struct PcmClip;
 // name with another extension. The movie opens on a worker thread, the
 // module's first load included; the screen shows the background until the
 // first picture is there, and the sound, decoded next, joins the pictures at
-// the movie's clock. The movie clock is moved by the frame time from the
-// first picture on, so a fixed frame time gives exact frames. Unless told to
-// start in the background, a movie's first frame waits for it to open, its
-// sound included, so that frame counts stay exact.
+// the movie's clock. A movie prepared before it starts opens the same way at
+// once, and its start takes what has opened by then. The movie clock is moved
+// by the frame time from the first picture on, so a fixed frame time gives
+// exact frames. Unless told to start in the background, a movie's first frame
+// waits for it to open, its sound included, so that frame counts stay exact.
+// The picture after a shown one is decoded in the next frame, so that a frame
+// showing a picture does not also decode one.
 class MoviePlayer {
   public:
     MoviePlayer(SDL_Renderer* renderer, MixerAudio& audio);
@@ -42,6 +46,8 @@ class MoviePlayer {
     // without its sound logs why and plays silent.
     void start(const std::filesystem::path& file, Color background, MovieControls controls,
                MovieScaling scaling);
+    // Begins opening a movie that is to start soon; nothing shows until it starts.
+    void prepare(const std::filesystem::path& file);
     void stop();
     bool active() const;
     bool cancellable() const;
@@ -63,7 +69,18 @@ class MoviePlayer {
         std::shared_ptr<PcmClip> clip;
         std::string error;  // why there is none, when there should be
     };
-    void beginOpening(int rate, int channels);
+    struct Opening {
+        std::filesystem::path file;
+        int rate = 0;
+        int channels = 0;
+        std::future<OpenedPictures> pictures;
+        std::future<OpenedSound> sound;
+    };
+    Opening beginOpening(const std::filesystem::path& file) const;
+    // The rate the sound is decoded at; 0 decodes none.
+    int soundRate() const;
+    // An opening no longer wanted finishes on its thread and is dropped after.
+    void abandon(Opening opening);
     // Takes the opened pictures once they are there, waiting at most `wait`;
     // false while they are not, or when they cannot be opened.
     bool picturesOpened(std::chrono::nanoseconds wait);
@@ -80,8 +97,9 @@ class MoviePlayer {
     std::filesystem::path file_;
     std::future<OpenedPictures> picturesOpening_;
     std::future<OpenedSound> soundOpening_;
-    // The opening thread of a movie stopped while it opened, dropped once done.
-    std::future<OpenedSound> abandoned_;
+    Opening prepared_;
+    // The opening threads of movies stopped or passed over while they opened.
+    std::vector<std::future<OpenedSound>> abandoned_;
     std::unique_ptr<MovieDecoder> decoder_;
     std::unique_ptr<AudioVoice> sound_;
     SDL_Texture* texture_ = nullptr;
@@ -91,6 +109,7 @@ class MoviePlayer {
     double clock_ = 0;
     double lastShown_ = 0;
     std::uint64_t pictures_ = 0;
+    bool shownPending_ = false;  // the pending picture is on screen; the next is not decoded
     bool endLogged_ = false;
 };
 

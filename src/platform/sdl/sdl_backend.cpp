@@ -14,6 +14,7 @@
 #include "platform/sdl/gl_probe.h"
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/movie_player.h"
+#include "platform/sdl/page_prefault.h"
 #include "platform/sdl/png_file.h"
 #include "platform/sdl/scene_painter.h"
 #include "platform/sdl/sound_library_errors.h"
@@ -90,6 +91,12 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const SdlConfig& config, std::str
         backend->softwareWindow_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     }
     backend->refreshScreen();
+    if (backend->softwareWindow_) {
+        // The first picture would otherwise fault in each of the window's pages as it draws.
+        if (SDL_Surface* pixels = SDL_GetWindowSurface(backend->window_))
+            backend->windowPixelsReady_ = prefaultForWriting(
+                pixels->pixels, static_cast<std::size_t>(pixels->pitch) * pixels->h);
+    }
 
     std::string audioError;
     if (config.audio) quietSoundLibraryErrors();
@@ -105,6 +112,7 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const SdlConfig& config, std::str
 }
 
 SdlBackend::~SdlBackend() {
+    if (windowPixelsReady_.valid()) windowPixelsReady_.wait();
     movie_.reset();
     painter_.reset();
     audio_.reset();
@@ -424,18 +432,23 @@ void SdlBackend::vibrate() {
     if (haptic_) SDL_HapticRumblePlay(haptic_, 0.6f, 300);
 }
 
-void SdlBackend::playFullScreenMovie(const std::string& file, Color background,
-                                     MovieControls controls, MovieScaling scaling) {
-    std::filesystem::path path = file;
+std::filesystem::path SdlBackend::moviePath(const std::string& file) const {
     std::error_code ec;
     for (const auto& candidate : {assetRoot() / "movies" / file, assetRoot() / file}) {
-        if (std::filesystem::is_regular_file(MoviePlayer::pictureFile(candidate), ec)) {
-            path = candidate;
-            break;
-        }
+        if (std::filesystem::is_regular_file(MoviePlayer::pictureFile(candidate), ec))
+            return candidate;
     }
-    movie_->start(path, background, controls, scaling);
+    return file;
+}
+
+void SdlBackend::playFullScreenMovie(const std::string& file, Color background,
+                                     MovieControls controls, MovieScaling scaling) {
+    movie_->start(moviePath(file), background, controls, scaling);
     forceRedraw_ = true;
+}
+
+void SdlBackend::prepareMovie(const std::string& file) {
+    movie_->prepare(moviePath(file));
 }
 
 std::string SdlBackend::systemLanguage() {

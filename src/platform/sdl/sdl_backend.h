@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,6 +69,7 @@ class SdlBackend : public Backend, public DeviceServices {
     void vibrate() override;
     void playFullScreenMovie(const std::string& file, Color background, MovieControls controls,
                              MovieScaling scaling) override;
+    void prepareMovie(const std::string& file) override;
     std::string systemLanguage() override;
     void openUrl(const std::string& url) override;
     void setKeepScreenOn(bool keepOn) override;
@@ -106,6 +108,8 @@ class SdlBackend : public Backend, public DeviceServices {
   private:
     SdlBackend() = default;
     void refreshScreen();
+    // Where the movie the game names is, of the desktop's encoding of it.
+    std::filesystem::path moviePath(const std::string& file) const;
     void drawFrame(Runtime& runtime);
     // Shows the frame's picture: of the software renderer's, the parts that changed.
     void presentChanges(const std::vector<PixelRect>& changed);
@@ -119,6 +123,8 @@ class SdlBackend : public Backend, public DeviceServices {
     SDL_Renderer* renderer_ = nullptr;
     std::string rendererName_;
     bool softwareWindow_ = false;  // the renderer draws into the window's own pixels
+    // The window's pixels faulted in on a thread while the first frame is made.
+    std::future<void> windowPixelsReady_;
     std::vector<SDL_Rect> presented_;
     ScreenSize screen_;
     std::unique_ptr<MixerAudio> audio_;
