@@ -4,6 +4,8 @@
 #include <stb/stb_truetype.h>
 
 #include <cstring>
+#include <span>
+#include <string>
 #include <utility>
 
 #include "platform/regular_file.h"
@@ -14,7 +16,7 @@ namespace {
 // Far above any font we ship; a stray path never pulls gigabytes into memory.
 constexpr std::uintmax_t kMaxFontBytes = 32u << 20;
 
-std::uint32_t be32(const std::vector<unsigned char>& b, std::size_t at) {
+std::uint32_t be32(std::span<const unsigned char> b, std::size_t at) {
     return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) |
            (std::uint32_t{b[at + 2]} << 8) | std::uint32_t{b[at + 3]};
 }
@@ -22,7 +24,7 @@ std::uint32_t be32(const std::vector<unsigned char>& b, std::size_t at) {
 // stb_truetype trusts the table directory; a truncated file would send it
 // reading past the end, so every table must lie inside the file and the ones
 // it reads fields from must be long enough.
-bool tablesInside(const std::vector<unsigned char>& data, std::size_t start) {
+bool tablesInside(std::span<const unsigned char> data, std::size_t start) {
     if (data.size() < start + 12) return false;
     const std::size_t count = (std::size_t{data[start + 4]} << 8) | data[start + 5];
     if (data.size() < start + 12 + 16 * count) return false;
@@ -46,21 +48,24 @@ bool tablesInside(const std::vector<unsigned char>& data, std::size_t start) {
 }  // namespace
 
 struct FontFace::Font {
-    std::vector<unsigned char> data;
+    std::string data;  // as read, kept for stb_truetype, which reads from it
+    std::span<const unsigned char> bytes() const {
+        return {reinterpret_cast<const unsigned char*>(data.data()), data.size()};
+    }
     stbtt_fontinfo info{};
     float scale(float pixelSize) const { return stbtt_ScaleForMappingEmToPixels(&info, pixelSize); }
 };
 
 LoadedFont FontFace::load(const std::filesystem::path& file) {
-    const FileRead read = readRegularFile(file, kMaxFontBytes);
+    FileRead read = readRegularFile(file, kMaxFontBytes);
     if (!read.bytes) return {nullptr, read.reason};
     auto font = std::make_unique<Font>();
-    font->data.assign(read.bytes->begin(), read.bytes->end());
+    font->data = std::move(*read.bytes);
     // The collection header needs 16 bytes before its first offset can be read.
     const int offset =
-        font->data.size() < 16 ? -1 : stbtt_GetFontOffsetForIndex(font->data.data(), 0);
-    if (offset < 0 || !tablesInside(font->data, static_cast<std::size_t>(offset)) ||
-        !stbtt_InitFont(&font->info, font->data.data(), offset))
+        font->data.size() < 16 ? -1 : stbtt_GetFontOffsetForIndex(font->bytes().data(), 0);
+    if (offset < 0 || !tablesInside(font->bytes(), static_cast<std::size_t>(offset)) ||
+        !stbtt_InitFont(&font->info, font->bytes().data(), offset))
         return {nullptr, "is not a TrueType font, or a damaged one"};
     return {std::unique_ptr<FontFace>(new FontFace(std::move(font))), {}};
 }

@@ -10,6 +10,7 @@
 
 #include "platform/regular_file.h"
 #include "platform/sdl/mixer_audio.h"
+#include "platform/sdl/movie/ivf_reader.h"
 #include "platform/sdl/movie_module.h"
 #include "platform/sdl/streamed_clip.h"
 
@@ -63,6 +64,8 @@ void MoviePlayer::start(const std::filesystem::path& file, Color background, Mov
     scaling_ = scaling;
     clock_ = lastShown_ = 0;
     shownPending_ = endLogged_ = false;
+    // Shown by the frame whose media advance is still to come.
+    const std::uint64_t frame = advances_ + 1;
     file_ = file;
     // The sound of a prepared movie is decoded for the output it had then.
     if (!opening.pictures.valid() || opening.file != file || opening.rate != soundRate() ||
@@ -72,14 +75,18 @@ void MoviePlayer::start(const std::filesystem::path& file, Color background, Mov
     }
     picturesOpening_ = std::move(opening.pictures);
     soundOpening_ = std::move(opening.sound);
+    // Made while the first picture decodes; its size is in the file's header.
+    std::string unread;
+    if (const auto reader = IvfReader::open(pictureFile(file), unread))
+        textureFor(reader->header().width, reader->header().height);
     if (opensInBackground_) {
-        if (picturesOpened(kFirstPictureWait)) showDue();
+        if (picturesOpened(kFirstPictureWait)) showDue(frame);
         return;
     }
     if (!picturesOpened(std::chrono::hours(1))) return;
     soundOpening_.wait();
     takeSound();
-    showDue();
+    showDue(frame);
 }
 
 void MoviePlayer::prepare(const std::filesystem::path& file) {
@@ -131,6 +138,7 @@ void MoviePlayer::stop() {
     sound_.reset();
     // The picture's texture holds a frame as YUV and as the screen's pixels.
     if (texture_) SDL_DestroyTexture(std::exchange(texture_, nullptr));
+    uploaded_ = false;
     if (released) returnFreedMemory();
 }
 
@@ -184,33 +192,37 @@ void MoviePlayer::takeSound() {
 }
 
 void MoviePlayer::advance(double seconds) {
+    const std::uint64_t frame = ++advances_;
     dropAbandoned();
     if (picturesOpening_.valid()) {
         // The clock starts at the first picture, whenever the movie opened.
-        if (picturesOpened(std::chrono::seconds(0))) showDue();
+        if (picturesOpened(std::chrono::seconds(0))) showDue(frame);
         takeSound();
         return;
     }
     if (!decoder_) return;
     clock_ += seconds;
     takeSound();
-    showDue();
+    showDue(frame);
 }
 
-void MoviePlayer::showDue() {
+void MoviePlayer::showDue(std::uint64_t frame) {
     MovieDecoder& d = *decoder_;
-    if (std::exchange(shownPending_, false)) d.next();
-    while (d.pending() && d.pending()->seconds <= clock_ + 1e-6) {
-        lastShown_ = d.pending()->seconds;
-        if (upload()) ++pictures_;
-        // The next picture falls in a later frame unless this one was late.
-        if (lastShown_ + d.frameDuration() > clock_ + 1e-6) {
-            shownPending_ = true;
-            return;
-        }
+    // A frame that shows a picture leaves decoding the next to a later frame,
+    // unless the next is due already.
+    const auto nextDue = [&] { return lastShown_ + d.frameDuration() <= clock_ + 1e-6; };
+    if (shownPending_ && (frame > shownIn_ || nextDue())) {
+        shownPending_ = false;
         d.next();
     }
-    if (d.pending()) return;
+    while (!shownPending_ && d.pending() && d.pending()->seconds <= clock_ + 1e-6) {
+        lastShown_ = d.pending()->seconds;
+        if (upload()) ++pictures_;
+        shownIn_ = frame;
+        shownPending_ = !nextDue();
+        if (!shownPending_) d.next();
+    }
+    if (shownPending_ || d.pending()) return;
     if (!d.problem().empty() && !endLogged_) {
         SDL_Log("flagtable: the movie %s ends early: %s", file_.filename().c_str(),
                 d.problem().c_str());
@@ -221,15 +233,23 @@ void MoviePlayer::showDue() {
 
 bool MoviePlayer::upload() {
     const MoviePicture& picture = *decoder_->pending();
-    if (!texture_) {
-        SDL_SetYUVConversionMode(conversionFor(picture.colors));
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_IYUV, SDL_TEXTUREACCESS_STREAMING,
-                                     picture.width, picture.height);
-        if (!texture_) return false;
-    }
-    return SDL_UpdateYUVTexture(texture_, nullptr, picture.planes[0], picture.pitches[0],
-                                picture.planes[1], picture.pitches[1], picture.planes[2],
-                                picture.pitches[2]) == 0;
+    SDL_SetYUVConversionMode(conversionFor(picture.colors));
+    if (!textureFor(picture.width, picture.height)) return false;
+    uploaded_ = SDL_UpdateYUVTexture(texture_, nullptr, picture.planes[0], picture.pitches[0],
+                                     picture.planes[1], picture.pitches[1], picture.planes[2],
+                                     picture.pitches[2]) == 0;
+    return uploaded_;
+}
+
+bool MoviePlayer::textureFor(int width, int height) {
+    int w = 0, h = 0;
+    if (texture_ && SDL_QueryTexture(texture_, nullptr, nullptr, &w, &h) == 0 && w == width &&
+        h == height)
+        return true;
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_IYUV, SDL_TEXTUREACCESS_STREAMING,
+                                 width, height);
+    return texture_ != nullptr;
 }
 
 void MoviePlayer::draw(int screenWidth, int screenHeight) {
@@ -239,7 +259,7 @@ void MoviePlayer::draw(int screenWidth, int screenHeight) {
     SDL_SetRenderDrawColor(renderer_, byte(background_.r), byte(background_.g), byte(background_.b),
                            255);
     SDL_RenderClear(renderer_);
-    if (!texture_) return;
+    if (!texture_ || !uploaded_) return;
     int w = 0, h = 0;
     SDL_QueryTexture(texture_, nullptr, nullptr, &w, &h);
     const float sw = static_cast<float>(screenWidth), sh = static_cast<float>(screenHeight);

@@ -87,10 +87,13 @@ class MoviePlayer {
     // Plays the sound from the movie's clock once it is decoded.
     void takeSound();
     // Uploads the pictures due by the clock; the movie ends after the last.
-    void showDue();
+    // `frame` counts the media advances, of the frame whose picture this is.
+    void showDue(std::uint64_t frame);
     void dropAbandoned();
     static void returnFreedMemory();
     bool upload();
+    // The streaming texture at the picture's size, made again when the size changes.
+    bool textureFor(int width, int height);
     SDL_Renderer* renderer_;
     MixerAudio& audio_;
     bool opensInBackground_ = false;
@@ -103,13 +106,16 @@ class MoviePlayer {
     std::unique_ptr<MovieDecoder> decoder_;
     std::unique_ptr<AudioVoice> sound_;
     SDL_Texture* texture_ = nullptr;
+    bool uploaded_ = false;  // the texture holds a picture
     Color background_;
     MovieControls controls_ = MovieControls::CancelOnInput;
     MovieScaling scaling_ = MovieScaling::Fill;
     double clock_ = 0;
     double lastShown_ = 0;
     std::uint64_t pictures_ = 0;
+    std::uint64_t advances_ = 0;
     bool shownPending_ = false;  // the pending picture is on screen; the next is not decoded
+    std::uint64_t shownIn_ = 0;  // the frame that shows it
     bool endLogged_ = false;
 };
 
