@@ -1,7 +1,9 @@
 #include "platform/sdl/pixel_blend.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -19,7 +21,7 @@ struct Blend {
     std::uint32_t alphaMask;   // where the surface keeps an alpha
 };
 
-void blendRow(std::uint32_t* row, int width, const Blend& k) {
+void blendPixels(std::uint32_t* row, int width, const Blend& k) {
     for (int x = 0; x < width; ++x) {
         const std::uint32_t p = row[x];
         const std::uint32_t r = by255(k.keep * ((p >> 16) & 0xff)) + k.r;
@@ -28,6 +30,34 @@ void blendRow(std::uint32_t* row, int width, const Blend& k) {
         const std::uint32_t a = (by255(k.keep * (p >> 24)) + k.a) & k.alphaMask;
         row[x] = (a << 24) | (r << 16) | (g << 8) | b;
     }
+}
+
+// Two pixels at a step, a channel to a 16-bit lane: a channel times the kept
+// share is at most 255 * 255, and so is the divide's sum.
+using TwoPixels = std::uint8_t __attribute__((vector_size(8)));
+using TwoPixelLanes = std::uint16_t __attribute__((vector_size(16)));
+static_assert(std::endian::native == std::endian::little, "a pixel's bytes are B, G, R, A");
+
+TwoPixelLanes lanes(std::uint32_t b, std::uint32_t g, std::uint32_t r, std::uint32_t a) {
+    const auto b16 = static_cast<std::uint16_t>(b), g16 = static_cast<std::uint16_t>(g),
+               r16 = static_cast<std::uint16_t>(r), a16 = static_cast<std::uint16_t>(a);
+    return TwoPixelLanes{b16, g16, r16, a16, b16, g16, r16, a16};
+}
+
+void blendRow(std::uint32_t* row, int width, const Blend& k) {
+    const TwoPixelLanes added = lanes(k.b, k.g, k.r, k.a);
+    const TwoPixels kept = __builtin_convertvector(lanes(0xff, 0xff, 0xff, k.alphaMask), TwoPixels);
+    const auto keep = static_cast<std::uint16_t>(k.keep);
+    int x = 0;
+    for (; x + 2 <= width; x += 2) {
+        TwoPixels p;
+        std::memcpy(&p, row + x, sizeof p);
+        TwoPixelLanes v = __builtin_convertvector(p, TwoPixelLanes) * keep;
+        v = ((v + 1 + (v >> 8)) >> 8) + added;
+        p = __builtin_convertvector(v, TwoPixels) & kept;
+        std::memcpy(row + x, &p, sizeof p);
+    }
+    blendPixels(row + x, width - x, k);
 }
 
 // What the blit makes of a pixel under a colour of alpha 1 to 254: each
