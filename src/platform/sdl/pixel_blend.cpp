@@ -80,6 +80,7 @@ std::uint32_t glyphPixel(std::uint32_t under, std::uint32_t c, SDL_Color tint, b
         if (c == 0) return under;
         return c == 255 ? 0xffffffffu : blitBlend(under, {255, 255, 255, static_cast<Uint8>(c)});
     }
+    if (c == 0) return under & 0xffffffu;  // what the mix below gives
     const std::uint32_t a = c * tint.a / 255;
     const auto mix = [&](std::uint32_t own, int shift) {
         if (a < 255) own = own * a / 255;

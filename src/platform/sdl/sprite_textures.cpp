@@ -10,19 +10,6 @@ namespace {
 
 constexpr std::uint64_t kKeepUnusedFrames = 600;
 
-bool everyPixelOpaque(SDL_Surface* surface) {
-    // ARGB8888: the alpha is each pixel's top byte.
-    for (int y = 0; y < surface->h; ++y) {
-        const auto* row =
-            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
-                                            static_cast<std::ptrdiff_t>(y) * surface->pitch);
-        for (int x = 0; x < surface->w; ++x) {
-            if ((row[x] >> 24) != 0xff) return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 SpriteTextures::SpriteTextures(SDL_Renderer* renderer, bool scaleOnce)
@@ -71,20 +58,25 @@ void SpriteTextures::prepareScaled(const Sprite& sprite, int width, int height) 
 
 SpriteTextures::Picture SpriteTextures::load(const Sprite& sprite) const {
     std::string error;
-    SDL_Surface* read = loadPng(sprite.file, error);
-    if (!read) {
+    const std::optional<PngPixels> png = readPng(sprite.file, error);
+    if (!png) {
         SDL_Log("flagtable: cannot read the picture %s: %s", sprite.file.c_str(), error.c_str());
         return {};
     }
-    SDL_Surface* converted = SDL_ConvertSurfaceFormat(read, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(read);
-    if (!converted) return {};
-    Picture picture{nullptr, converted->w, converted->h, everyPixelOpaque(converted)};
-    picture.texture = SDL_CreateTextureFromSurface(renderer_, converted);
-    SDL_FreeSurface(converted);
-    if (picture.texture)
-        SDL_SetTextureBlendMode(picture.texture,
-                                picture.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    // Straight into the texture's own pixels, in the renderer's format.
+    Picture picture{SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                      SDL_TEXTUREACCESS_STREAMING, png->width, png->height),
+                    png->width, png->height, false};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!picture.texture || SDL_LockTexture(picture.texture, nullptr, &pixels, &pitch) != 0) {
+        release(picture);
+        return {};
+    }
+    picture.opaque = copyAsArgb(*png, pixels, pitch);
+    SDL_UnlockTexture(picture.texture);
+    SDL_SetTextureBlendMode(picture.texture,
+                            picture.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     return picture;
 }
 
