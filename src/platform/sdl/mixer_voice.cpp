@@ -39,9 +39,14 @@ void MixerVoice::play(float fromSeconds) {
 
 void MixerVoice::stop() {
     halt();
-    std::lock_guard lock(mutex_);
-    cursor_.stop();
-    dropWhole();
+    std::shared_ptr<FrameSource> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        cursor_.stop();
+        dropped = dropWhole();
+    }
+    // A whole song's frames are megabytes.
+    if (dropped && dropped.use_count() == 1) releasedAside_.release(std::move(dropped));
 }
 
 void MixerVoice::setVolume(float volume) {
@@ -148,9 +153,10 @@ void MixerVoice::takeWhole() {
 }
 
 // With the lock held.
-void MixerVoice::dropWhole() {
-    if (stream_) clip_ = stream_;
+std::shared_ptr<FrameSource> MixerVoice::dropWhole() {
     wholeWanted_ = false;
+    if (!stream_ || clip_ == stream_) return nullptr;
+    return std::exchange(clip_, stream_);
 }
 
 void MixerVoice::halt() {

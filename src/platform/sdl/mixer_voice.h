@@ -9,6 +9,7 @@
 
 #include "platform/backend.h"
 #include "platform/sdl/mixer_audio.h"
+#include "platform/sdl/released_aside.h"
 #include "platform/sdl/sample_cursor.h"
 
 namespace flagtable {
@@ -45,7 +46,8 @@ class MixerVoice : public AudioVoice {
     bool looping() const;
     void decodeWhole();
     void takeWhole();
-    void dropWhole();
+    // The clip decoded whole, if the voice held it.
+    std::shared_ptr<FrameSource> dropWhole();
     void halt();
 
     MixerAudio& audio_;
@@ -61,6 +63,7 @@ class MixerVoice : public AudioVoice {
     int mixedVolume_ = kFullMixVolume;  // where the last block ended; the audio thread's
     VoiceChannels* channels_ = nullptr;
     int channel_ = -1;
+    ReleasedAside releasedAside_;
 };
 
 }  // namespace flagtable

@@ -132,14 +132,13 @@ void MoviePlayer::stop() {
     // waiting for it.
     picturesOpening_ = {};
     if (soundOpening_.valid()) abandoned_.push_back(std::move(soundOpening_));
-    const bool released = decoder_ != nullptr;
-    decoder_.reset();
+    // The decoder's megabytes go on a worker, and are handed back to the system there.
+    if (decoder_) releasedAside_.release(std::move(decoder_), returnFreedMemory);
     if (sound_) sound_->stop();
     sound_.reset();
     // The picture's texture holds a frame as YUV and as the screen's pixels.
     if (texture_) SDL_DestroyTexture(std::exchange(texture_, nullptr));
     uploaded_ = false;
-    if (released) returnFreedMemory();
 }
 
 void MoviePlayer::returnFreedMemory() {

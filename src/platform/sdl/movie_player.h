@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/sdl/released_aside.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -104,6 +105,7 @@ class MoviePlayer {
     // The opening threads of movies stopped or passed over while they opened.
     std::vector<std::future<OpenedSound>> abandoned_;
     std::unique_ptr<MovieDecoder> decoder_;
+    ReleasedAside releasedAside_;
     std::unique_ptr<AudioVoice> sound_;
     SDL_Texture* texture_ = nullptr;
     bool uploaded_ = false;  // the texture holds a picture

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <future>
+#include <utility>
+#include <vector>
+
+namespace flagtable {
+
+// Lets go of large things on threads of their own, so that handing their
+// megabytes back to the system (a few milliseconds for a decoded song or a
+// movie's decoder) holds up no frame. What is handed over must be safe to
+// destroy on another thread. The owner's destruction waits for the ones still
+// going.
+class ReleasedAside {
+  public:
+    // Destroys `owned` (a unique or the last shared pointer), then calls `then`.
+    template <class Pointer>
+    void release(Pointer owned, void (*then)() = nullptr) {
+        dropFinished();
+        going_.push_back(std::async(std::launch::async, [owned = std::move(owned), then]() mutable {
+            owned.reset();
+            if (then) then();
+        }));
+    }
+    std::size_t going() {
+        dropFinished();
+        return going_.size();
+    }
+
+  private:
+    void dropFinished() {
+        std::erase_if(going_, [](const std::future<void>& f) {
+            return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        });
+    }
+    std::vector<std::future<void>> going_;
+};
+
+}  // namespace flagtable
