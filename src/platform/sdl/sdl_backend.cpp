@@ -116,7 +116,7 @@ SdlBackend::~SdlBackend() {
     movie_.reset();
     painter_.reset();
     audio_.reset();
-    if (haptic_) SDL_HapticClose(haptic_);
+    if (SDL_Haptic* haptic = openedHaptic(std::chrono::hours(1))) SDL_HapticClose(haptic);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_Quit();
@@ -419,17 +419,32 @@ bool SdlBackend::saveScreenshot(Runtime& runtime, const std::filesystem::path& f
 void SdlBackend::vibrate() {
     shakeLeft_ = kShakeSeconds;
     shakeTime_ = 0;
-    if (!hapticTried_) {
-        hapticTried_ = true;
-        if (SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0 && SDL_NumHaptics() > 0) {
-            haptic_ = SDL_HapticOpen(0);
-            if (haptic_ && SDL_HapticRumbleInit(haptic_) != 0) {
-                SDL_HapticClose(haptic_);
-                haptic_ = nullptr;
+    if (!haptic_.valid()) {
+        // Starting SDL's haptics looks through the system's input devices:
+        // milliseconds, on a worker, which also plays this first rumble.
+        haptic_ = std::async(std::launch::async, []() -> SDL_Haptic* {
+            if (SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0 || SDL_NumHaptics() <= 0) return nullptr;
+            SDL_Haptic* haptic = SDL_HapticOpen(0);
+            if (haptic && SDL_HapticRumbleInit(haptic) != 0) {
+                SDL_HapticClose(haptic);
+                return nullptr;
             }
-        }
+            if (haptic) rumble(haptic);
+            return haptic;
+        });
+        return;
     }
-    if (haptic_) SDL_HapticRumblePlay(haptic_, 0.6f, 300);
+    // One that comes while the haptics still start goes without its rumble.
+    if (SDL_Haptic* haptic = openedHaptic(std::chrono::seconds(0))) rumble(haptic);
+}
+
+void SdlBackend::rumble(SDL_Haptic* haptic) {
+    SDL_HapticRumblePlay(haptic, 0.6f, 300);
+}
+
+SDL_Haptic* SdlBackend::openedHaptic(std::chrono::nanoseconds wait) const {
+    if (!haptic_.valid() || haptic_.wait_for(wait) != std::future_status::ready) return nullptr;
+    return haptic_.get();
 }
 
 std::filesystem::path SdlBackend::moviePath(const std::string& file) const {

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <future>
@@ -117,6 +118,9 @@ class SdlBackend : public Backend, public DeviceServices {
     // A movie, a shake or a picture to draw again: frames are needed at the frame rate.
     bool ownPictureMoving() const;
     std::vector<std::uint32_t> readPixels();
+    static void rumble(SDL_Haptic* haptic);
+    // The opened haptic device once it is open, waiting at most `wait`.
+    SDL_Haptic* openedHaptic(std::chrono::nanoseconds wait) const;
 
     SdlConfig config_;
     SDL_Window* window_ = nullptr;
@@ -130,8 +134,8 @@ class SdlBackend : public Backend, public DeviceServices {
     std::unique_ptr<MixerAudio> audio_;
     std::unique_ptr<ScenePainter> painter_;
     std::unique_ptr<MoviePlayer> movie_;
-    SDL_Haptic* haptic_ = nullptr;
-    bool hapticTried_ = false;
+    // The haptic device, opened on a worker at the first vibration; null without one.
+    std::shared_future<SDL_Haptic*> haptic_;
 
     std::uint64_t lastTick_ = 0;
     std::uint64_t frameStart_ = 0;
