@@ -422,20 +422,27 @@ void SdlBackend::vibrate() {
     if (!haptic_.valid()) {
         // Starting SDL's haptics looks through the system's input devices:
         // milliseconds, on a worker, which also plays this first rumble.
-        haptic_ = std::async(std::launch::async, []() -> SDL_Haptic* {
-            if (SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0 || SDL_NumHaptics() <= 0) return nullptr;
-            SDL_Haptic* haptic = SDL_HapticOpen(0);
-            if (haptic && SDL_HapticRumbleInit(haptic) != 0) {
-                SDL_HapticClose(haptic);
-                return nullptr;
-            }
+        haptic_ = std::async(std::launch::async, [] {
+            SDL_Haptic* haptic = openHaptic();
             if (haptic) rumble(haptic);
+            // SDL keeps its error text per thread and frees it itself only on threads it started.
+            SDL_TLSCleanup();
             return haptic;
         });
         return;
     }
     // One that comes while the haptics still start goes without its rumble.
     if (SDL_Haptic* haptic = openedHaptic(std::chrono::seconds(0))) rumble(haptic);
+}
+
+SDL_Haptic* SdlBackend::openHaptic() {
+    if (SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0 || SDL_NumHaptics() <= 0) return nullptr;
+    SDL_Haptic* haptic = SDL_HapticOpen(0);
+    if (haptic && SDL_HapticRumbleInit(haptic) != 0) {
+        SDL_HapticClose(haptic);
+        return nullptr;
+    }
+    return haptic;
 }
 
 void SdlBackend::rumble(SDL_Haptic* haptic) {

@@ -118,6 +118,8 @@ class SdlBackend : public Backend, public DeviceServices {
     // A movie, a shake or a picture to draw again: frames are needed at the frame rate.
     bool ownPictureMoving() const;
     std::vector<std::uint32_t> readPixels();
+    // The first haptic device that can rumble; null without one.
+    static SDL_Haptic* openHaptic();
     static void rumble(SDL_Haptic* haptic);
     // The opened haptic device once it is open, waiting at most `wait`.
     SDL_Haptic* openedHaptic(std::chrono::nanoseconds wait) const;
