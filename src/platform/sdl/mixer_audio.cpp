@@ -102,9 +102,10 @@ MixerAudio::LoadedClip MixerAudio::load(const std::string& file) const {
     std::string error;
     clip.music = seconds.value_or(0) > kStreamLongerThanSeconds;
     if (clip.music) {
-        const auto stream = StreamedClip::open(bytes, error);
+        auto stream = StreamedClip::open(bytes, error);
         if (stream && stream->rate() == rate_ && stream->channels() == channels_) {
             clip.compressed = std::move(bytes);
+            clip.firstStream = std::move(stream);
             return clip;
         }
     }
@@ -128,8 +129,10 @@ std::unique_ptr<AudioVoice> MixerAudio::createVoice(const std::string& clipFile)
 }
 
 std::unique_ptr<AudioVoice> MixerAudio::createVoice(std::shared_ptr<PcmClip> clip) {
+    auto loaded = std::make_shared<LoadedClip>();
+    loaded->whole = std::move(clip);
     std::promise<std::shared_ptr<const LoadedClip>> ready;
-    ready.set_value(std::make_shared<const LoadedClip>(LoadedClip{std::move(clip), {}}));
+    ready.set_value(std::move(loaded));
     return createVoice(ready.get_future().share());
 }
 

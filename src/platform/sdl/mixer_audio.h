@@ -9,6 +9,7 @@
 
 #include "platform/backend.h"
 #include "platform/sdl/sample_cursor.h"
+#include "platform/sdl/streamed_clip.h"
 #include "platform/sdl/voice_channels.h"
 
 namespace flagtable {
@@ -29,7 +30,8 @@ class MixerVoice;
 // quick device of small blocks that is open only while they play (see
 // device_on_demand.h); where a second device cannot be opened they are mixed
 // into the music's. Short clips are decoded whole; music keeps only its
-// compressed bytes, and each voice decodes them while it plays.
+// compressed bytes, and each voice decodes them while it plays (the first one
+// from the stream that the load opened).
 //
 // Without a sound device voices run silent, their play heads moved by the
 // frame time over clip lengths read from the files' last pages. Everything
@@ -42,6 +44,9 @@ class MixerAudio {
         std::shared_ptr<PcmClip> whole;
         std::vector<std::uint8_t> compressed;
         bool music = false;  // played on the device of large blocks
+        // The stream the load opened to check the music, for the first voice
+        // to take on the main thread instead of opening its own in a frame.
+        mutable std::unique_ptr<StreamedClip> firstStream;
     };
     using ClipFuture = std::shared_future<std::shared_ptr<const LoadedClip>>;
 

@@ -117,7 +117,8 @@ void MixerVoice::ready() {
         return;
     }
     std::string error;
-    stream_ = StreamedClip::open(loaded->compressed, error);
+    stream_ = loaded->firstStream ? std::move(loaded->firstStream)
+                                  : StreamedClip::open(loaded->compressed, error);
     clip_ = stream_;
     if (!clip_) {
         SDL_Log("flagtable: a clip plays silent: %s", error.c_str());
