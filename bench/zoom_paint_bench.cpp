@@ -11,25 +11,12 @@
 
 #include "platform/sdl/scene_painter.h"
 #include "scene_states.h"
+#include "software_window.h"
 
 namespace flagtable {
 namespace {
 
 constexpr int kZoomFrames = 125;  // 2 s at 60 frames a second, and a few still ones
-
-// Pixels in the format of the desktop's window under Xvfb, and the software
-// renderer over them.
-struct SoftwareWindow {
-    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> surface;
-    std::unique_ptr<SDL_Renderer, void (*)(SDL_Renderer*)> renderer;
-
-    explicit SoftwareWindow(ScreenSize screen)
-        : surface(SDL_CreateRGBSurfaceWithFormat(0, screen.width, screen.height, 32,
-                                                 SDL_PIXELFORMAT_RGB888),
-                  SDL_FreeSurface),
-          renderer(surface ? SDL_CreateSoftwareRenderer(surface.get()) : nullptr,
-                   SDL_DestroyRenderer) {}
-};
 
 // Stage 2's camera move, frame by frame, as the desktop's software renderer
 // paints it into a window's pixels.

@@ -70,7 +70,7 @@ void MoviePlayer::start(const std::filesystem::path& file, Color background, Mov
     // The sound of a prepared movie is decoded for the output it had then.
     if (!opening.pictures.valid() || opening.file != file || opening.rate != soundRate() ||
         opening.channels != audio_.channels()) {
-        abandon(std::move(opening));
+        abandon(std::move(opening.sound));
         opening = beginOpening(file);
     }
     picturesOpening_ = std::move(opening.pictures);
@@ -91,7 +91,7 @@ void MoviePlayer::start(const std::filesystem::path& file, Color background, Mov
 
 void MoviePlayer::prepare(const std::filesystem::path& file) {
     if (active() || prepared_.file == file) return;
-    abandon(std::exchange(prepared_, beginOpening(file)));
+    abandon(std::exchange(prepared_, beginOpening(file)).sound);
 }
 
 MoviePlayer::Opening MoviePlayer::beginOpening(const std::filesystem::path& file) const {
@@ -123,15 +123,18 @@ int MoviePlayer::soundRate() const {
     return audio_.audible() ? audio_.rate() : 0;
 }
 
-void MoviePlayer::abandon(Opening opening) {
-    if (opening.sound.valid()) abandoned_.push_back(std::move(opening.sound));
+void MoviePlayer::abandon(std::future<OpenedSound> opening) {
+    // Its future waits for the opening thread when it goes.
+    if (opening.valid())
+        releasedAside_.release(std::make_unique<std::future<OpenedSound>>(std::move(opening)),
+                               returnFreedMemory);
 }
 
 void MoviePlayer::stop() {
     // A movie still opening is dropped once it is open, without the frame
     // waiting for it.
     picturesOpening_ = {};
-    if (soundOpening_.valid()) abandoned_.push_back(std::move(soundOpening_));
+    abandon(std::move(soundOpening_));
     // The decoder's megabytes go on a worker, and are handed back to the system there.
     if (decoder_) releasedAside_.release(std::move(decoder_), returnFreedMemory);
     if (sound_) sound_->stop();
@@ -145,13 +148,6 @@ void MoviePlayer::returnFreedMemory() {
     // The decoder's megabytes are free but still held by the allocator,
     // partly in the opening thread's arena.
     malloc_trim(0);
-}
-
-void MoviePlayer::dropAbandoned() {
-    const auto done = [](std::future<OpenedSound>& opening) {
-        return opening.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    };
-    if (std::erase_if(abandoned_, done) > 0) returnFreedMemory();
 }
 
 bool MoviePlayer::active() const {
@@ -192,7 +188,6 @@ void MoviePlayer::takeSound() {
 
 void MoviePlayer::advance(double seconds) {
     const std::uint64_t frame = ++advances_;
-    dropAbandoned();
     if (picturesOpening_.valid()) {
         // The clock starts at the first picture, whenever the movie opened.
         if (picturesOpened(std::chrono::seconds(0))) showDue(frame);

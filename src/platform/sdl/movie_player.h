@@ -5,7 +5,6 @@
 #include <future>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/backend.h"
 #include "platform/sdl/released_aside.h"
@@ -81,7 +80,7 @@ class MoviePlayer {
     // The rate the sound is decoded at; 0 decodes none.
     int soundRate() const;
     // An opening no longer wanted finishes on its thread and is dropped after.
-    void abandon(Opening opening);
+    void abandon(std::future<OpenedSound> opening);
     // Takes the opened pictures once they are there, waiting at most `wait`;
     // false while they are not, or when they cannot be opened.
     bool picturesOpened(std::chrono::nanoseconds wait);
@@ -90,7 +89,6 @@ class MoviePlayer {
     // Uploads the pictures due by the clock; the movie ends after the last.
     // `frame` counts the media advances, of the frame whose picture this is.
     void showDue(std::uint64_t frame);
-    void dropAbandoned();
     static void returnFreedMemory();
     bool upload();
     // The streaming texture at the picture's size, made again when the size changes.
@@ -102,9 +100,8 @@ class MoviePlayer {
     std::future<OpenedPictures> picturesOpening_;
     std::future<OpenedSound> soundOpening_;
     Opening prepared_;
-    // The opening threads of movies stopped or passed over while they opened.
-    std::vector<std::future<OpenedSound>> abandoned_;
     std::unique_ptr<MovieDecoder> decoder_;
+    // Decoders, and the opening threads of movies stopped or passed over while they opened.
     ReleasedAside releasedAside_;
     std::unique_ptr<AudioVoice> sound_;
     SDL_Texture* texture_ = nullptr;

@@ -22,10 +22,6 @@ class ReleasedAside {
             if (then) then();
         }));
     }
-    std::size_t going() {
-        dropFinished();
-        return going_.size();
-    }
 
   private:
     void dropFinished() {
