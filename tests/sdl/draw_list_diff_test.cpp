@@ -153,6 +153,40 @@ TEST(DirtyRegion, OverlapsMergeFarApartStaysApartManyBecomeFew) {
     EXPECT_TRUE(region.all());
 }
 
+// A grid of tiles, each `size` and `step` apart, from (x, y).
+std::vector<PixelRect> grid(int x, int y, int size, int step, int count) {
+    std::vector<PixelRect> tiles;
+    for (int row = 0; row < count; ++row)
+        for (int column = 0; column < count; ++column)
+            tiles.push_back({x + column * step, y + row * step, size, size});
+    return tiles;
+}
+
+TEST(PixelRects, CoveredOnlyWhenEveryPixelIsUnderOne) {
+    const PixelRect picture{10, 20, 30, 30};
+    struct Case {
+        const char* what;
+        std::vector<PixelRect> cover;
+        bool covered;
+    };
+    std::vector<PixelRect> holed = grid(10, 20, 10, 10, 3);
+    holed.erase(holed.begin() + 4);
+    std::vector<PixelRect> spilling = grid(5, 15, 13, 11, 3);
+    spilling.push_back({0, 0, 100, 3});  // far from it
+    const Case cases[] = {
+        {"tiles edge to edge", grid(10, 20, 10, 10, 3), true},
+        {"tiles overlapping and spilling past its edges", spilling, true},
+        {"a column of pixels between the tiles", grid(10, 20, 10, 11, 3), false},
+        {"the middle tile gone", holed, false},
+        {"one rectangle over all of it", {{0, 0, 100, 100}}, true},
+        {"one rectangle a pixel short", {{10, 20, 30, 29}}, false},
+        {"two halves, one over the other", {{10, 20, 30, 16}, {10, 35, 30, 15}}, true},
+        {"nothing", {}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(coveredBy(picture, c.cover), c.covered) << c.what;
+    EXPECT_TRUE(coveredBy({5, 5, 0, 0}, {})) << "an empty rectangle";
+}
+
 }  // namespace
 }  // namespace flagtable
 

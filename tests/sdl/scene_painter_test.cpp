@@ -10,6 +10,7 @@
 
 #include "platform/resources.h"
 #include "platform/sdl/scene_painter.h"
+#include "platform/sdl/sprite_textures.h"
 #include "platform/ui.h"
 #include "scenes/shapes.h"
 
@@ -265,6 +266,112 @@ TEST(ScenePainter, AContinentFadingFrameAfterFrameAndThenStillGivesTheFreshPictu
         }
         last = drawn;
     }
+}
+
+// A flag at fractional pixels under a grid of opaque tiles like the globe's
+// (each a unit larger than its cell), or with `gap` pixels left between them.
+DrawList flagUnderTiles(float gap, int leaveOut = -1) {
+    static const auto picture = flag();
+    DrawList list;
+    list.screen = kScreen;
+    list.clear = {0, 0, 0.2f, 1};
+    const Vec2 at{30.3f, 20.6f}, size{90.4f, 67.8f};
+    DrawItem shown = item(0, DrawKind::Quad, at, {0, 0}, size, {1, 1, 1, 1});
+    shown.sprite = picture;
+    list.items.push_back(shown);
+    constexpr int kGrid = 3;
+    const Vec2 cell{size.x / kGrid, size.y / kGrid};
+    for (int row = 0; row < kGrid; ++row) {
+        for (int column = 0; column < kGrid; ++column) {
+            if (row * kGrid + column == leaveOut) continue;
+            const Vec2 corner{at.x + cell.x * column, at.y + cell.y * row};
+            const Vec2 grown = gap > 0 ? Vec2{-gap, -gap} : Vec2{0.5f, 0.5f};
+            list.items.push_back(item(1, DrawKind::Quad, corner, {-grown.x, -grown.y},
+                                      {cell.x + grown.x, cell.y + grown.y},
+                                      {0.2f, 0.22f, 0.3f + 0.05f * column, 1}));
+        }
+    }
+    list.signature =
+        static_cast<std::uint64_t>(gap * 10) + 7 + static_cast<std::uint64_t>(leaveOut);
+    return list;
+}
+
+// A picture that opaque tiles hide wholly is left out until one goes (it is
+// read ahead meanwhile), and every picture is the one drawn with it read.
+TEST(ScenePainter, APictureHiddenUnderTilesShowsAsReadWhenATileGoes) {
+    const auto withPictureRead = [](const DrawList& list) {
+        Canvas reference(kScreen);
+        DrawList alone = list;
+        alone.items.resize(1);
+        alone.signature = 1;
+        reference.draw(alone);
+        return reference.draw(list);
+    };
+    Canvas canvas(kScreen);
+    if (!canvas.painter) GTEST_SKIP() << "no software renderer: " << SDL_GetError();
+    const DrawList covered = flagUnderTiles(0);
+    DrawList tilesOnly = covered;
+    tilesOnly.items.erase(tilesOnly.items.begin());
+    EXPECT_EQ(largestDifference(canvas.draw(covered), Canvas(kScreen).draw(tilesOnly)), 0);
+    EXPECT_EQ(largestDifference(canvas.draw(covered), withPictureRead(covered)), 0);
+    const DrawList opened = flagUnderTiles(0, 4);
+    const auto drawn = canvas.draw(opened);
+    EXPECT_EQ(largestDifference(drawn, withPictureRead(opened)), 0);
+    EXPECT_GT(largestDifference(drawn, canvas.draw(covered)), 20) << "the flag never showed";
+
+    // A column of pixels between the tiles shows the flag at once.
+    Canvas gapped(kScreen);
+    const DrawList seams = flagUnderTiles(1);
+    DrawList seamsTilesOnly = seams;
+    seamsTilesOnly.items.erase(seamsTilesOnly.items.begin());
+    const auto seen = gapped.draw(seams);
+    EXPECT_EQ(largestDifference(seen, withPictureRead(seams)), 0);
+    EXPECT_GT(largestDifference(seen, Canvas(kScreen).draw(seamsTilesOnly)), 20);
+}
+
+// Two opaque tiles meeting edge to edge at a fraction of a pixel leave no row
+// of what is under them between them.
+TEST(ScenePainter, OpaqueTilesMeetingEdgeToEdgeLeaveNoSeam) {
+    Canvas canvas(kScreen);
+    if (!canvas.painter) GTEST_SKIP() << "no software renderer: " << SDL_GetError();
+    DrawList list;
+    list.screen = kScreen;
+    list.clear = {0, 0, 0, 1};
+    list.items.push_back(item(0, DrawKind::Quad, {10, 20}, {0, 0}, {60, 50}, {1, 1, 1, 1}));
+    // From the top: 68.5 to 79.1, and 79.1 to 89.7.
+    for (const float bottom : {40.9f, 30.3f})
+        list.items.push_back(
+            item(1, DrawKind::Quad, {20, bottom}, {0, 0}, {40, 10.6f}, {0.2f, 0.2f, 0.3f, 1}));
+    list.signature = 1;
+    const auto pixels = canvas.draw(list);
+    for (int y = 69; y < 89; ++y) {
+        EXPECT_NE(pixels[static_cast<std::size_t>(y) * kScreen.width + 30] & 0xffffffu, 0xffffffu)
+            << "row " << y;
+    }
+}
+
+// A picture read ahead is the one read when asked for; one that cannot be
+// read is not read again.
+TEST(SpriteTextures, APictureReadAheadIsThePictureAskedForLater) {
+    Canvas canvas(kScreen);
+    if (!canvas.renderer) GTEST_SKIP() << "no software renderer: " << SDL_GetError();
+    SpriteTextures ahead(canvas.renderer.get(), true), now(canvas.renderer.get(), true);
+    const auto picture = flag();
+    Sprite missing = *picture;
+    missing.file = FLAGTABLE_SOURCE_ASSET_DIR "/Textures/flags/No Such Land.png";
+    missing.id = 2;
+    ahead.readAhead(*picture);
+    ahead.readAhead(missing);
+    EXPECT_TRUE(ahead.known(*picture));
+    ahead.endFrame();
+    const SpriteTextures::Picture* read = ahead.picture(*picture, 640, 480);
+    const SpriteTextures::Picture* direct = now.picture(*picture, 640, 480);
+    ASSERT_TRUE(read && direct);
+    EXPECT_EQ(read->width, 640);
+    EXPECT_EQ(read->height, 480);
+    EXPECT_EQ(read->opaque, direct->opaque);
+    EXPECT_EQ(ahead.picture(missing, 10, 10), nullptr);
+    EXPECT_TRUE(ahead.known(missing)) << "not tried again";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace flagtable {
 namespace {
@@ -33,6 +34,37 @@ PixelRect pixelsOf(const ScreenRect& rect, ScreenSize screen) {
     if (!(right > left && bottom > top)) return {};
     return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
             static_cast<int>(bottom - top)};
+}
+
+bool coveredBy(const PixelRect& rect, std::span<const PixelRect> cover) {
+    if (rect.area() <= 0) return true;
+    const int right = rect.x + rect.w, bottom = rect.y + rect.h;
+    // Column by column between the rectangles' edges, each column's spans must
+    // reach from the top to the bottom.
+    std::vector<int> edges{rect.x, right};
+    for (const PixelRect& c : cover) {
+        if (!overlaps(c, rect)) continue;
+        edges.push_back(std::clamp(c.x, rect.x, right));
+        edges.push_back(std::clamp(c.x + c.w, rect.x, right));
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    std::vector<std::pair<int, int>> spans;
+    for (std::size_t e = 0; e + 1 < edges.size(); ++e) {
+        spans.clear();
+        for (const PixelRect& c : cover) {
+            if (c.x <= edges[e] && c.x + c.w >= edges[e + 1] && c.h > 0)
+                spans.emplace_back(c.y, c.y + c.h);
+        }
+        std::sort(spans.begin(), spans.end());
+        int reached = rect.y;
+        for (const auto& [top, end] : spans) {
+            if (top > reached) break;
+            reached = std::max(reached, end);
+        }
+        if (reached < bottom) return false;
+    }
+    return true;
 }
 
 void DirtyRegion::add(const ScreenRect& rect) {

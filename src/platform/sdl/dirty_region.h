@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "platform/backend.h"
@@ -21,6 +22,9 @@ PixelRect pixelsOf(const ScreenRect& rect, ScreenSize screen);
 inline bool overlaps(const PixelRect& a, const PixelRect& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
+
+// Whether the rectangles together take in every pixel of `rect`.
+bool coveredBy(const PixelRect& rect, std::span<const PixelRect> cover);
 
 // The parts of the screen a frame must draw again: a few rectangles, each the
 // union of the changes that overlap it. Many small changes far apart stay

@@ -106,6 +106,41 @@ std::array<SDL_Rect, 1> fillRect(const Affine2D& m, const DrawItem& item, int sc
                      std::max(static_cast<int>(r.w), 1), std::max(static_cast<int>(r.h), 1)}};
 }
 
+// The pixels the software renderer is given to fill with an opaque colour: its
+// own start, and the end where the rectangle ends. Its own cut of the size apart
+// from the start could leave a row of pixels between two tiles meeting edge to
+// edge, showing what is under them (a flag under its tiles).
+SDL_Rect opaqueFillRect(const Affine2D& m, const DrawItem& item, int screenHeight) {
+    const SDL_FRect r = uprightRect(m, item.min, item.max, screenHeight);
+    const int x = static_cast<int>(r.x), y = static_cast<int>(r.y);
+    return {x, y, std::max(static_cast<int>(r.x + r.w) - x, 1),
+            std::max(static_cast<int>(r.y + r.h) - y, 1)};
+}
+
+// The whole pixels the renderer copies a picture into (it truncates each).
+PixelRect copiedPixels(const SDL_FRect& rect) {
+    return {static_cast<int>(rect.x), static_cast<int>(rect.y), drawnPixels(rect.w),
+            drawnPixels(rect.h)};
+}
+
+// The pixels an opaque coloured quad is sure to fill on the software renderer;
+// empty for any other item.
+PixelRect surelyFilled(const DrawItem& item, const Affine2D& m, int screenHeight) {
+    if (item.kind != DrawKind::Quad || item.sprite || sdlColor(item.color).a < 255 || !upright(m))
+        return {};
+    const SDL_Rect fill = opaqueFillRect(m, item, screenHeight);
+    // Only the pixels wholly inside its clip, should the clip cut it.
+    const ScreenRect& c = item.clip;
+    const auto top = static_cast<int>(std::ceil(static_cast<float>(screenHeight) - (c.y + c.h)));
+    const auto bottom = static_cast<int>(std::floor(static_cast<float>(screenHeight) - c.y));
+    const auto left = static_cast<int>(std::ceil(c.x));
+    const auto right = static_cast<int>(std::floor(c.x + c.w));
+    const int x0 = std::max(fill.x, left), x1 = std::min(fill.x + fill.w, right);
+    const int y0 = std::max(fill.y, top), y1 = std::min(fill.y + fill.h, bottom);
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 std::uint64_t pictureKey(const DrawItem& item) {
     Hasher h;
     h.add(item.object);
@@ -170,6 +205,7 @@ void ScenePainter::draw(const DrawList& list, Vec2 offset) {
     areas_.clear();
     for (const DrawItem& item : list.items) areas_.push_back(pixelsOf(itemArea(item), list.screen));
     hidden_.find(list);
+    readHiddenPicturesAhead(Affine2D::translation(offset));
     DirtyRegion world(list.screen), screen(list.screen);
     findChanges(list, offset, fresh || !picturesKept(), world, screen);
     // A world that changes frame after frame (the camera's zoom, a continent
@@ -261,11 +297,35 @@ void ScenePainter::remember(const DrawList& list, Vec2 offset) {
     drawnBefore_ = picturesKept();
 }
 
+void ScenePainter::readHiddenPicturesAhead(const Affine2D& shift) {
+    const std::vector<DrawItem>& items = list_->items;
+    const int height = list_->screen.height;
+    hiddenUnread_.assign(items.size(), false);
+    // A GPU fills by pixel centres: what it hides is not worked out here.
+    if (!software_) return;
+    for (std::size_t i = list_->worldItems; i < items.size(); ++i) {
+        const DrawItem& item = items[i];
+        const Affine2D m = shift * item.toScreen;
+        if (item.kind != DrawKind::Quad || !item.sprite || areas_[i].area() == 0 ||
+            sprites_.known(*item.sprite) || !upright(m))
+            continue;
+        fills_.clear();
+        for (std::size_t j = i + 1; j < items.size(); ++j) {
+            const PixelRect fill = surelyFilled(items[j], shift * items[j].toScreen, height);
+            if (fill.area() > 0) fills_.push_back(fill);
+        }
+        if (!coveredBy(copiedPixels(uprightRect(m, item.min, item.max, height)), fills_)) continue;
+        hiddenUnread_[i] = true;
+        sprites_.readAhead(*item.sprite);
+    }
+}
+
 void ScenePainter::prepareItems(std::size_t from, std::size_t to, const DirtyRegion& region) {
     // Pictures are made before the passes: making one changes the render target.
     const int height = list_->screen.height;
     for (std::size_t i = from; i < to; ++i) {
         const DrawItem& item = list_->items[i];
+        if (hiddenUnread_[i]) continue;
         const bool shown = std::any_of(region.rects().begin(), region.rects().end(),
                                        [&](const PixelRect& r) { return overlaps(areas_[i], r); });
         if (!shown && !region.all()) continue;
@@ -378,7 +438,7 @@ void ScenePainter::paintScreen(const DirtyRegion& region, bool worldHeld) {
 void ScenePainter::drawItems(std::size_t from, std::size_t to, const PixelRect& rect) {
     const bool moved = shift_.tx != 0 || shift_.ty != 0;
     for (std::size_t i = from; i < to; ++i) {
-        if (moved || overlaps(areas_[i], rect)) drawItem(i);
+        if ((moved || overlaps(areas_[i], rect)) && !hiddenUnread_[i]) drawItem(i);
     }
 }
 
@@ -405,6 +465,13 @@ void ScenePainter::drawQuad(const DrawItem& item) {
     const int height = list_->screen.height;
     const SDL_Color color = sdlColor(item.color);
     if (!item.sprite) {
+        if (color.a == 255 && software_ && upright(m)) {
+            const SDL_Rect fill = opaqueFillRect(m, item, height);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+            SDL_RenderFillRect(renderer_, &fill);
+            return;
+        }
         if (color.a == 255 || !upright(m) || !blendStraight(fillRect(m, item, height), color))
             drawRect(renderer_, nullptr, nullptr, m, item.min, item.max, height, color);
         return;

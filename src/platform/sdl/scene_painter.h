@@ -74,6 +74,9 @@ class ScenePainter {
     void findChanges(const DrawList& list, Vec2 offset, bool fresh, DirtyRegion& world,
                      DirtyRegion& screen) const;
     void prepareItems(std::size_t from, std::size_t to, const DirtyRegion& region);
+    // Pictures not read yet that opaque fills drawn after them hide wholly (a
+    // flag under its tiles) are read ahead instead and left out of the frame.
+    void readHiddenPicturesAhead(const Affine2D& shift);
     void paintWorld(const DirtyRegion& region);
     void paintScreen(const DirtyRegion& region, bool worldHeld);
     void drawItems(std::size_t from, std::size_t to, const PixelRect& rect);
@@ -110,8 +113,10 @@ class ScenePainter {
     bool software_;
     const DrawList* list_ = nullptr;
     Affine2D shift_;
-    PixelRect clip_;                // the rectangle being drawn
-    std::vector<PixelRect> areas_;  // each item's pixels this frame, unshifted
+    PixelRect clip_;                  // the rectangle being drawn
+    std::vector<PixelRect> areas_;    // each item's pixels this frame, unshifted
+    std::vector<bool> hiddenUnread_;  // by item: a picture read ahead, hidden this frame
+    std::vector<PixelRect> fills_;    // kept between frames to spare allocations
     std::vector<PixelRect> drawnRects_;
     SDL_Texture* screen_ = nullptr;
     SDL_Texture* world_ = nullptr;

@@ -29,9 +29,25 @@ void SpriteTextures::release(Picture& picture) {
 
 SpriteTextures::Entry* SpriteTextures::entry(const Sprite& sprite) {
     auto [it, added] = entries_.try_emplace(sprite.id);
-    if (added) it->second.picture = load(sprite);
+    Entry& e = it->second;
+    if (added) e.picture = made(read(sprite.file));
+    if (e.reading.valid()) finishReading(e);
+    e.lastUsed = frame_;
+    return e.picture.texture ? &e : nullptr;
+}
+
+void SpriteTextures::readAhead(const Sprite& sprite) {
+    auto [it, added] = entries_.try_emplace(sprite.id);
+    if (added) it->second.reading = std::async(std::launch::async, read, sprite.file);
     it->second.lastUsed = frame_;
-    return it->second.picture.texture ? &it->second : nullptr;
+}
+
+bool SpriteTextures::known(const Sprite& sprite) const {
+    return entries_.contains(sprite.id);
+}
+
+void SpriteTextures::finishReading(Entry& entry) const {
+    entry.picture = made(entry.reading.get());
 }
 
 const SpriteTextures::Picture* SpriteTextures::picture(const Sprite& sprite, int width,
@@ -56,11 +72,16 @@ void SpriteTextures::prepareScaled(const Sprite& sprite, int width, int height) 
     e->scaled = scale(e->picture, width, height);
 }
 
-SpriteTextures::Picture SpriteTextures::load(const Sprite& sprite) const {
-    std::string error;
-    const std::optional<PngPixels> png = readPng(sprite.file, error);
+SpriteTextures::Read SpriteTextures::read(const std::string& file) {
+    Read read{file, std::nullopt, {}};
+    read.png = readPng(file, read.error);
+    return read;
+}
+
+SpriteTextures::Picture SpriteTextures::made(const Read& read) const {
+    const std::optional<PngPixels>& png = read.png;
     if (!png) {
-        SDL_Log("flagtable: cannot read the picture %s: %s", sprite.file.c_str(), error.c_str());
+        SDL_Log("flagtable: cannot read the picture %s: %s", read.file.c_str(), read.error.c_str());
         return {};
     }
     // Straight into the texture's own pixels, in the renderer's format.
@@ -105,6 +126,9 @@ void SpriteTextures::endFrame() {
     ++frame_;
     for (auto it = entries_.begin(); it != entries_.end();) {
         Entry& e = it->second;
+        if (e.reading.valid() &&
+            e.reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            finishReading(e);
         if (e.picture.texture && frame_ - e.lastUsed > kKeepUnusedFrames) {
             release(e.picture);
             release(e.scaled);

@@ -1,7 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
+#include <optional>
+#include <string>
 #include <unordered_map>
+
+#include "platform/sdl/png_file.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -16,6 +21,9 @@ struct Sprite;
 // software renderer draws a picture at one size frame after frame, a copy
 // scaled to that size is made once through the renderer. Pictures no frame has
 // drawn for a while are let go (a long game shows one flag after another).
+// A picture that is not to be seen yet (a flag under its tiles) can be read
+// ahead on a worker; its texture is made in the first frame after, or when it
+// is first drawn.
 class SpriteTextures {
   public:
     struct Picture {
@@ -38,19 +46,33 @@ class SpriteTextures {
     // running (a size that changes every frame is drawn scaled). It changes
     // the render target: call it between passes.
     void prepareScaled(const Sprite& sprite, int width, int height);
-    // Ends a drawn frame: lets go of what has not been drawn for a while.
+    // Begins reading the picture on a worker, unless it is read already.
+    void readAhead(const Sprite& sprite);
+    // Whether the picture is read, or being read.
+    bool known(const Sprite& sprite) const;
+    // Ends a drawn frame: makes the textures of pictures read ahead, and lets
+    // go of what has not been drawn for a while.
     void endFrame();
     std::size_t held() const { return entries_.size(); }
 
   private:
+    // A picture's file as read, on whichever thread.
+    struct Read {
+        std::string file;
+        std::optional<PngPixels> png;
+        std::string error;
+    };
     struct Entry {
+        std::future<Read> reading;  // while it is read ahead
         Picture picture;
         Picture scaled;
         int askedWidth = 0, askedHeight = 0;  // the size last asked for
         std::uint64_t lastUsed = 0;           // in drawn frames
     };
     Entry* entry(const Sprite& sprite);
-    Picture load(const Sprite& sprite) const;
+    static Read read(const std::string& file);
+    Picture made(const Read& read) const;
+    void finishReading(Entry& entry) const;
     Picture scale(const Picture& from, int width, int height) const;
     static void release(Picture& picture);
 
