@@ -44,6 +44,9 @@ struct SceneDefinition {
     int buildIndex;
     std::string name;
     std::function<void(Scene&)> build;
+    // The movie it plays as it opens, if any: a backend may begin opening it
+    // before the scene is built.
+    std::string openingMovie = {};
 };
 
 class SceneTable {

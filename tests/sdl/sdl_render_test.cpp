@@ -437,6 +437,27 @@ TEST_F(SdlRender, APreparedMovieShowsNothingUntilItStartsAndOnlyForItsOwnFile) {
     EXPECT_NE(scene.at(0, 0).b, 51) << "the movie's first picture";
 }
 
+// The first scene's movie opens while the window does; it plays when the scene
+// starts it, and another movie does not take its pictures.
+TEST_F(SdlRender, AMovieOpenedWithTheWindowPlaysOnlyAsItself) {
+    const auto build = [this](Scene& s) { buildScene(s, &clicks); };
+    {
+        testing::SdlScene first;
+        START_OR_SKIP(first, build, {320, 180}, false, "FlagsIntroWide.mp4");
+        first.frames(2);
+        EXPECT_FALSE(first.backend->movieActive()) << "nothing shows until it starts";
+        first.runtime->playFullScreenMovie("FlagsIntroWide.mp4", {0, 0, 0, 1},
+                                           MovieControls::CancelOnInput, MovieScaling::Fill);
+        first.frames(1);
+        first.capture();
+        EXPECT_NE(first.at(0, 0).b, 51) << "the movie's first picture";
+    }
+    START_OR_SKIP(scene, build, {320, 180}, false, "FlagsIntroWide.mp4");
+    scene.runtime->playFullScreenMovie("NoSuchMovie.mp4", {0, 0, 0, 1},
+                                       MovieControls::CancelOnInput, MovieScaling::Fill);
+    EXPECT_FALSE(scene.backend->movieActive()) << "another movie than the one opening";
+}
+
 }  // namespace
 }  // namespace flagtable
 

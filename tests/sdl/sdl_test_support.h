@@ -23,8 +23,8 @@ class SdlScene {
     };
 
     // False when SDL cannot start here at all (the test then skips).
-    bool start(std::function<void(Scene&)> build, ScreenSize size = {320, 180},
-               bool audio = false) {
+    bool start(std::function<void(Scene&)> build, ScreenSize size = {320, 180}, bool audio = false,
+               std::string openingMovie = {}) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         SdlConfig config;
@@ -34,6 +34,7 @@ class SdlScene {
         config.vsync = false;
         config.audio = audio;
         config.assetRoot = FLAGTABLE_SOURCE_ASSET_DIR;
+        config.openingMovie = std::move(openingMovie);
         backend = SdlBackend::create(config, error);
         if (!backend) return false;
         SceneTable table;

@@ -136,6 +136,8 @@ int runDesktop(const std::vector<std::string>& args, const SceneTable& scenes, s
     config.hidden = screenshot;
     config.vsync = !screenshot;
     config.movieOpensInBackground = !screenshot;
+    if (const SceneDefinition* first = scenes.find(std::get<HostOptions>(host).startScene))
+        config.openingMovie = first->openingMovie;
     std::string error;
     auto backend = SdlBackend::create(config, error);
     if (!backend) {

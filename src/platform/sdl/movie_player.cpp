@@ -94,6 +94,51 @@ void MoviePlayer::prepare(const std::filesystem::path& file) {
     abandon(std::exchange(prepared_, beginOpening(file)).sound);
 }
 
+MoviePlayer::PicturesOpening MoviePlayer::openPictures(const std::filesystem::path& file) {
+    PicturesOpening opening;
+    opening.file = file;
+    std::promise<OpenedPictures> pictures;
+    opening.pictures = pictures.get_future();
+    opening.opened =
+        std::async(std::launch::async, [file, pictures = std::move(pictures)]() mutable {
+            OpenedPictures opened = openedPictures(file);
+            const bool playing = opened.decoder != nullptr;
+            pictures.set_value(std::move(opened));
+            return playing;
+        });
+    return opening;
+}
+
+void MoviePlayer::prepare(PicturesOpening early) {
+    if (active() || !early.pictures.valid()) return;
+    Opening opening;
+    opening.file = early.file;
+    opening.rate = soundRate();
+    opening.channels = audio_.channels();
+    opening.pictures = std::move(early.pictures);
+    opening.sound = std::async(
+        std::launch::async, [opened = std::move(early.opened), file = early.file,
+                             rate = opening.rate, channels = opening.channels]() mutable {
+            return opened.get() ? openedSound(file, rate, channels) : OpenedSound{};
+        });
+    abandon(std::exchange(prepared_, std::move(opening)).sound);
+}
+
+MoviePlayer::OpenedPictures MoviePlayer::openedPictures(const std::filesystem::path& file) {
+    OpenedPictures opened;
+    opened.decoder = openMovie(pictureFile(file), opened.error);
+    return opened;
+}
+
+MoviePlayer::OpenedSound MoviePlayer::openedSound(const std::filesystem::path& file, int rate,
+                                                  int channels) {
+    OpenedSound sound;
+    if (rate > 0)
+        sound.clip = decodeSound(std::filesystem::path(file).replace_extension(".ogg"), rate,
+                                 channels, sound.error);
+    return sound;
+}
+
 MoviePlayer::Opening MoviePlayer::beginOpening(const std::filesystem::path& file) const {
     Opening opening;
     opening.file = file;
@@ -106,15 +151,10 @@ MoviePlayer::Opening MoviePlayer::beginOpening(const std::filesystem::path& file
     opening.sound =
         std::async(std::launch::async, [file, rate = opening.rate, channels = opening.channels,
                                         pictures = std::move(pictures)]() mutable {
-            OpenedPictures opened;
-            opened.decoder = openMovie(pictureFile(file), opened.error);
+            OpenedPictures opened = openedPictures(file);
             const bool playing = opened.decoder != nullptr;
             pictures.set_value(std::move(opened));
-            OpenedSound sound;
-            if (playing && rate > 0)
-                sound.clip = decodeSound(std::filesystem::path(file).replace_extension(".ogg"),
-                                         rate, channels, sound.error);
-            return sound;
+            return playing ? openedSound(file, rate, channels) : OpenedSound{};
         });
     return opening;
 }

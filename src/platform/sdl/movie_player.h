@@ -34,6 +34,19 @@ struct PcmClip;
 // showing a picture does not also decode one.
 class MoviePlayer {
   public:
+    struct OpenedPictures {
+        std::unique_ptr<MovieDecoder> decoder;
+        std::string error;  // why there is none
+    };
+    // A movie's pictures opening on a worker before there is a player (while
+    // the window opens), for `prepare` to take.
+    struct PicturesOpening {
+        std::filesystem::path file;
+        std::future<OpenedPictures> pictures;
+        std::future<bool> opened;  // the worker, and whether they opened
+    };
+    static PicturesOpening openPictures(const std::filesystem::path& file);
+
     MoviePlayer(SDL_Renderer* renderer, MixerAudio& audio);
     // The desktop's pictures of the movie the game names.
     static std::filesystem::path pictureFile(const std::filesystem::path& movie);
@@ -48,6 +61,9 @@ class MoviePlayer {
                MovieScaling scaling);
     // Begins opening a movie that is to start soon; nothing shows until it starts.
     void prepare(const std::filesystem::path& file);
+    // The same for a movie whose pictures are opening already; its sound is
+    // decoded once they are open.
+    void prepare(PicturesOpening early);
     void stop();
     bool active() const;
     bool cancellable() const;
@@ -61,10 +77,6 @@ class MoviePlayer {
     // A first picture that opens within a frame's time shows in the first
     // frame: the next frame would come no sooner.
     static constexpr std::chrono::milliseconds kFirstPictureWait{16};
-    struct OpenedPictures {
-        std::unique_ptr<MovieDecoder> decoder;
-        std::string error;  // why there is none
-    };
     struct OpenedSound {
         std::shared_ptr<PcmClip> clip;
         std::string error;  // why there is none, when there should be
@@ -77,6 +89,8 @@ class MoviePlayer {
         std::future<OpenedSound> sound;
     };
     Opening beginOpening(const std::filesystem::path& file) const;
+    static OpenedPictures openedPictures(const std::filesystem::path& file);
+    static OpenedSound openedSound(const std::filesystem::path& file, int rate, int channels);
     // The rate the sound is decoded at; 0 decodes none.
     int soundRate() const;
     // An opening no longer wanted finishes on its thread and is dropped after.

@@ -50,6 +50,12 @@ Vec2 windowToPointer(float x, float y, ScreenSize window, ScreenSize drawable) {
 }
 
 std::unique_ptr<SdlBackend> SdlBackend::create(const SdlConfig& config, std::string& error) {
+    std::unique_ptr<SdlBackend> backend(new SdlBackend());
+    backend->config_ = config;
+    // The first scene's movie: its first picture decodes while SDL starts.
+    MoviePlayer::PicturesOpening opening;
+    if (!config.openingMovie.empty())
+        opening = MoviePlayer::openPictures(backend->moviePath(config.openingMovie));
     // SDL keeps the screen awake by default; only the game's setting should.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
@@ -59,8 +65,6 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const SdlConfig& config, std::str
         error = SDL_GetError();
         return nullptr;
     }
-    std::unique_ptr<SdlBackend> backend(new SdlBackend());
-    backend->config_ = config;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -107,6 +111,7 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const SdlConfig& config, std::str
     backend->painter_ = std::make_unique<ScenePainter>(backend->renderer_);
     backend->movie_ = std::make_unique<MoviePlayer>(backend->renderer_, *backend->audio_);
     backend->movie_->setOpensInBackground(config.movieOpensInBackground);
+    backend->movie_->prepare(std::move(opening));
     SDL_EnableScreenSaver();
     return backend;
 }

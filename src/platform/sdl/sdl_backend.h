@@ -34,6 +34,8 @@ struct SdlConfig {
     bool movieOpensInBackground = false;
     std::filesystem::path assetRoot;
     std::string title = "flagtable";
+    // A movie the first scene plays: its pictures begin opening before the window.
+    std::string openingMovie;
 };
 
 // Pixel (x, y) from the window's top-left, in window coordinates, to the
