@@ -38,7 +38,10 @@ SpriteTextures::Entry* SpriteTextures::entry(const Sprite& sprite) {
 
 void SpriteTextures::readAhead(const Sprite& sprite) {
     auto [it, added] = entries_.try_emplace(sprite.id);
-    if (added) it->second.reading = std::async(std::launch::async, read, sprite.file);
+    if (added) {
+        it->second.reading = std::async(std::launch::async, read, sprite.file);
+        it->second.readFrom = frame_;
+    }
     it->second.lastUsed = frame_;
 }
 
@@ -126,7 +129,7 @@ void SpriteTextures::endFrame() {
     ++frame_;
     for (auto it = entries_.begin(); it != entries_.end();) {
         Entry& e = it->second;
-        if (e.reading.valid() &&
+        if (e.reading.valid() && frame_ > e.readFrom + 1 &&
             e.reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
             finishReading(e);
         if (e.picture.texture && frame_ - e.lastUsed > kKeepUnusedFrames) {

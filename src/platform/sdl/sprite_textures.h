@@ -22,8 +22,8 @@ struct Sprite;
 // scaled to that size is made once through the renderer. Pictures no frame has
 // drawn for a while are let go (a long game shows one flag after another).
 // A picture that is not to be seen yet (a flag under its tiles) can be read
-// ahead on a worker; its texture is made in the first frame after, or when it
-// is first drawn.
+// ahead on a worker; its texture is made at the end of a later frame than the
+// one that asked (not to add to that frame's cost), or when it is first drawn.
 class SpriteTextures {
   public:
     struct Picture {
@@ -63,7 +63,8 @@ class SpriteTextures {
         std::string error;
     };
     struct Entry {
-        std::future<Read> reading;  // while it is read ahead
+        std::future<Read> reading;   // while it is read ahead
+        std::uint64_t readFrom = 0;  // the frame that began reading it
         Picture picture;
         Picture scaled;
         int askedWidth = 0, askedHeight = 0;  // the size last asked for
