@@ -71,7 +71,7 @@ void MoviePlayer::start(const std::filesystem::path& file, Color background, Mov
     if (!opening.pictures.valid() || opening.file != file || opening.rate != soundRate() ||
         opening.channels != audio_.channels()) {
         abandon(std::move(opening.sound));
-        opening = beginOpening(file);
+        opening = openingFrom(openPictures(file));
     }
     picturesOpening_ = std::move(opening.pictures);
     soundOpening_ = std::move(opening.sound);
@@ -91,12 +91,13 @@ void MoviePlayer::start(const std::filesystem::path& file, Color background, Mov
 
 void MoviePlayer::prepare(const std::filesystem::path& file) {
     if (active() || prepared_.file == file) return;
-    abandon(std::exchange(prepared_, beginOpening(file)).sound);
+    prepare(openPictures(file));
 }
 
 MoviePlayer::PicturesOpening MoviePlayer::openPictures(const std::filesystem::path& file) {
     PicturesOpening opening;
     opening.file = file;
+    // The pictures are handed over as soon as they open; the worker ends then.
     std::promise<OpenedPictures> pictures;
     opening.pictures = pictures.get_future();
     opening.opened =
@@ -110,18 +111,28 @@ MoviePlayer::PicturesOpening MoviePlayer::openPictures(const std::filesystem::pa
 }
 
 void MoviePlayer::prepare(PicturesOpening early) {
-    if (active() || !early.pictures.valid()) return;
+    if (!early.pictures.valid()) return;
+    if (active()) {
+        // Its worker finishes on a thread of its own.
+        releasedAside_.release(std::make_unique<std::future<bool>>(std::move(early.opened)));
+        return;
+    }
+    abandon(std::exchange(prepared_, openingFrom(std::move(early))).sound);
+}
+
+MoviePlayer::Opening MoviePlayer::openingFrom(PicturesOpening early) const {
     Opening opening;
     opening.file = early.file;
     opening.rate = soundRate();
     opening.channels = audio_.channels();
     opening.pictures = std::move(early.pictures);
+    // The sound is decoded once the pictures are open, for the output there is now.
     opening.sound = std::async(
         std::launch::async, [opened = std::move(early.opened), file = early.file,
                              rate = opening.rate, channels = opening.channels]() mutable {
             return opened.get() ? openedSound(file, rate, channels) : OpenedSound{};
         });
-    abandon(std::exchange(prepared_, std::move(opening)).sound);
+    return opening;
 }
 
 MoviePlayer::OpenedPictures MoviePlayer::openedPictures(const std::filesystem::path& file) {
@@ -137,26 +148,6 @@ MoviePlayer::OpenedSound MoviePlayer::openedSound(const std::filesystem::path& f
         sound.clip = decodeSound(std::filesystem::path(file).replace_extension(".ogg"), rate,
                                  channels, sound.error);
     return sound;
-}
-
-MoviePlayer::Opening MoviePlayer::beginOpening(const std::filesystem::path& file) const {
-    Opening opening;
-    opening.file = file;
-    opening.rate = soundRate();
-    opening.channels = audio_.channels();
-    // The pictures are handed over as soon as they open; the sound, decoded
-    // next, when the thread ends.
-    std::promise<OpenedPictures> pictures;
-    opening.pictures = pictures.get_future();
-    opening.sound =
-        std::async(std::launch::async, [file, rate = opening.rate, channels = opening.channels,
-                                        pictures = std::move(pictures)]() mutable {
-            OpenedPictures opened = openedPictures(file);
-            const bool playing = opened.decoder != nullptr;
-            pictures.set_value(std::move(opened));
-            return playing ? openedSound(file, rate, channels) : OpenedSound{};
-        });
-    return opening;
 }
 
 int MoviePlayer::soundRate() const {

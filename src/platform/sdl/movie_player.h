@@ -88,7 +88,8 @@ class MoviePlayer {
         std::future<OpenedPictures> pictures;
         std::future<OpenedSound> sound;
     };
-    Opening beginOpening(const std::filesystem::path& file) const;
+    // The opening of those pictures, with their sound's.
+    Opening openingFrom(PicturesOpening early) const;
     static OpenedPictures openedPictures(const std::filesystem::path& file);
     static OpenedSound openedSound(const std::filesystem::path& file, int rate, int channels);
     // The rate the sound is decoded at; 0 decodes none.
