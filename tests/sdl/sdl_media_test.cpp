@@ -11,8 +11,10 @@
 #include "platform/sdl/sample_cursor.h"
 #include "platform/sdl/streamed_clip.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -183,6 +185,27 @@ TEST(StreamedClip, ACutFileStreamsWhatItHoldsThenSilence) {
     EXPECT_FALSE(
         StreamedClip::open(std::vector<std::uint8_t>(file.begin(), file.begin() + 30), error));
     EXPECT_FALSE(error.empty());
+}
+
+TEST(DecodeClip, ABlockConvertsAsEachSampleRoundedToNearestEvenAndClipped) {
+    std::vector<float> in = {0.5f,         -1.0f,        1.0f,          3.2f / 32768,
+                             2.5f / 32768, 3.5f / 32768, -2.5f / 32768, 32767.5f / 32768,
+                             -1.5f,        40.0f,        -1e30f,        std::nanf(""),
+                             -0.0f,        1.0f / 65536, -1.0f / 65536, 32766.5f / 32768};
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> around(-1.1f, 1.1f);
+    while (in.size() < 1003) in.push_back(around(random));  // a length no vector width divides
+    std::vector<std::int16_t> out(in.size());
+    toSamples16(in, out.data());
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const long reference = std::isnan(in[i]) ? -32768 : std::lrintf(in[i] * 32768.0f);
+        EXPECT_EQ(out[i], std::clamp(reference, -32768L, 32767L))
+            << "sample " << i << ": " << in[i];
+    }
+    EXPECT_EQ(out[4], 2) << "half to even";
+    EXPECT_EQ(out[5], 4);
+    EXPECT_EQ(out[7], 32767);
+    EXPECT_EQ(out[11], -32768) << "NaN";
 }
 
 TEST(DecodeClip, MatchesTheOutputFormatAndRoundsLikeTheConverterBefore) {

@@ -3,19 +3,11 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cmath>
-#include <iterator>
 
 namespace flagtable {
 namespace {
 
 constexpr std::size_t kBlockFrames = 4096;
-
-std::vector<std::int16_t> toSamples16(const std::vector<float>& samples) {
-    std::vector<std::int16_t> out(samples.size());
-    std::transform(samples.begin(), samples.end(), out.begin(), toSample16);
-    return out;
-}
 
 // Another rate or channel count: SDL's converter, from the 16-bit samples.
 bool convert(std::vector<std::int16_t>& samples, int fromChannels, int fromRate, int channels,
@@ -49,7 +41,23 @@ bool convert(std::vector<std::int16_t>& samples, int fromChannels, int fromRate,
 }  // namespace
 
 std::int16_t toSample16(float value) {
-    return static_cast<std::int16_t>(std::clamp(std::lrintf(value * 32768.0f), -32768L, 32767L));
+    std::int16_t sample = 0;
+    toSamples16(std::span(&value, 1), &sample);
+    return sample;
+}
+
+// What lrintf and a clamp give, in a loop the compiler vectorises rather than
+// a library call a sample. Adding and taking away 1.5 * 2^23 rounds half to
+// even, as lrintf does, within the clamped range; NaN fails both comparisons
+// and clamps low, as lrintf's out-of-range result did.
+void toSamples16(std::span<const float> in, std::int16_t* out) {
+    constexpr float kRound = 12582912.0f;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        float scaled = in[i] * 32768.0f;
+        scaled = scaled > -32768.0f ? scaled : -32768.0f;
+        scaled = scaled < 32767.0f ? scaled : 32767.0f;
+        out[i] = static_cast<std::int16_t>((scaled + kRound) - kRound);
+    }
 }
 
 std::shared_ptr<PcmClip> decodeClip(const std::vector<std::uint8_t>& file, int rate, int channels,
@@ -60,7 +68,8 @@ std::shared_ptr<PcmClip> decodeClip(const std::vector<std::uint8_t>& file, int r
         return nullptr;
     }
     auto clip = std::make_shared<PcmClip>();
-    clip->samples = toSamples16(pcm.samples);
+    clip->samples.resize(pcm.samples.size());
+    toSamples16(pcm.samples, clip->samples.data());
     if ((pcm.channels != channels || pcm.sampleRate != rate) &&
         !convert(clip->samples, pcm.channels, pcm.sampleRate, channels, rate, error))
         return nullptr;
@@ -88,8 +97,9 @@ std::shared_ptr<PcmClip> StreamedClip::decodeWhole(std::vector<std::uint8_t> fil
     clip->samples.reserve(stream->lengthFrames() * ch);
     std::vector<float> decoded(kBlockFrames * ch);
     while (const std::size_t frames = stream->read(decoded)) {
-        const auto end = decoded.begin() + static_cast<std::ptrdiff_t>(frames * ch);
-        std::transform(decoded.begin(), end, std::back_inserter(clip->samples), toSample16);
+        const std::size_t held = clip->samples.size();
+        clip->samples.resize(held + frames * ch);
+        toSamples16(std::span(decoded).first(frames * ch), clip->samples.data() + held);
     }
     clip->frameCount = clip->samples.size() / ch;
     return clip;
@@ -121,8 +131,7 @@ void StreamedClip::decodeBlockAt(std::size_t first) {
     if (stream_.position() == first || stream_.seek(first)) {
         blockFrames_ = stream_.read(decoded_);
         const auto samples = blockFrames_ * static_cast<std::size_t>(channels());
-        std::transform(decoded_.begin(), decoded_.begin() + static_cast<std::ptrdiff_t>(samples),
-                       block_.begin(), toSample16);
+        toSamples16(std::span(decoded_).first(samples), block_.data());
     }
     if (blockFrames_ == 0 && first < frames_) {
         // No second try: a seek through a damaged file costs the audio thread dearly.

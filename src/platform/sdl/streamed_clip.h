@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ namespace flagtable {
 // 16-bit frames from decoded floats as the sound was converted before it was
 // decoded here: rounded times 32768, clipped.
 std::int16_t toSample16(float value);
+void toSamples16(std::span<const float> in, std::int16_t* out);
 
 // A clip decoded whole to the output's rate and channel count (converted when
 // the file has others); null when it cannot be decoded.
