@@ -5,10 +5,13 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "platform/resources.h"
 #include "platform/sdl/pixel_blend.h"
 #include "platform/sdl/sprite_textures.h"
+#include "platform/sdl/triangle_blend.h"
+#include "scenes/shapes.h"
 #include "software_window.h"
 
 namespace flagtable {
@@ -27,6 +30,32 @@ void FullScreenBlendFill(benchmark::State& state) {
     }
 }
 BENCHMARK(FullScreenBlendFill)->Unit(benchmark::kMicrosecond);
+
+// The reveal's turning globe of lines at 1280x720, one blended over another:
+// the most of a frame that only the spinner changes.
+void SpinnerLinesBlended(benchmark::State& state) {
+    const SoftwareWindow window(kWindow);
+    SDL_FillRect(window.surface.get(), nullptr, 0x336699);
+    const auto mesh = shapes::globeLines(54, 5);
+    const SDL_Color white{255, 255, 255, 230};
+    std::vector<SDL_Vertex> vertices;
+    const std::vector<int> indices(mesh->indices.begin(), mesh->indices.end());
+    TriangleBlend blend;
+    float degrees = 0;
+    for (auto _ : state) {
+        const Affine2D m = Affine2D::translation({60.3f, 60.8f}) *
+                           Affine2D::rotationScale(degrees += 0.67f, {2.0f / 3, 2.0f / 3});
+        vertices.clear();
+        for (const Vec2& v : mesh->vertices) {
+            const Vec2 p = m.apply(v);
+            vertices.push_back({{p.x, 720 - p.y}, white, {0, 0}});
+        }
+        if (!blend.blend(window.surface.get(), vertices, indices, {0, 600, 130, 120}, white))
+            state.SkipWithError("the renderer blends these itself");
+        benchmark::DoNotOptimize(window.surface->pixels);
+    }
+}
+BENCHMARK(SpinnerLinesBlended)->Unit(benchmark::kMicrosecond);
 
 // A flag read from its PNG file into a texture of the software renderer, as
 // the first frame of a question does.

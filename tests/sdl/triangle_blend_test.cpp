@@ -53,6 +53,15 @@ Triangles scattered(SDL_Color colour, unsigned seed) {
     return t;
 }
 
+// The same small triangle many times over, more often than a byte counts.
+Triangles stacked(SDL_Color colour, int times) {
+    Triangles t;
+    for (const SDL_FPoint p : {SDL_FPoint{30.5f, 20.2f}, {33.9f, 20.7f}, {31.2f, 24.8f}})
+        t.vertices.push_back({p, colour, {0, 0}});
+    for (int i = 0; i < times; ++i) t.indices.insert(t.indices.end(), {0, 1, 2});
+    return t;
+}
+
 // To the bit what the software renderer gives for the same triangles, one
 // blended over another, in both formats, clipped or not.
 TEST(TriangleBlend, BlendsAsTheSoftwareRenderersTriangles) {
@@ -62,8 +71,8 @@ TEST(TriangleBlend, BlendsAsTheSoftwareRenderersTriangles) {
         ASSERT_TRUE(blitsAsPictureBlend(format)) << "this SDL blits another way";
         for (const SDL_Color& c : colours) {
             for (const SDL_Rect& clip : clips) {
-                for (const Triangles& t :
-                     {globe(0, c), globe(0.7f, c), globe(213, c), scattered(c, c.a)}) {
+                for (const Triangles& t : {globe(0, c), globe(0.7f, c), globe(213, c),
+                                           scattered(c, c.a), stacked(c, 300)}) {
                     Surface expected = noise(format, c.a), got = noise(format, c.a);
                     testing::Renderer renderer = testing::softwareRenderer(*expected);
                     ASSERT_TRUE(renderer) << SDL_GetError();

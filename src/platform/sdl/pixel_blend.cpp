@@ -1,6 +1,7 @@
 #include "platform/sdl/pixel_blend.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -127,6 +128,40 @@ bool pictureBlend(SDL_Surface* surface, std::span<const SDL_Rect> rects, const S
     forEachRow(surface, rects, clip, [&](std::uint32_t* row, int width) {
         for (int x = 0; x < width; ++x) row[x] = blitBlend(row[x], color);
     });
+    return true;
+}
+
+bool pictureBlendStacked(SDL_Surface* surface, const SDL_Rect& area,
+                         std::span<const std::uint32_t> times, SDL_Color color) {
+    if (!surface || !takes(*surface->format) || color.a == 0 || color.a == 255) return false;
+    const SDL_Rect whole{0, 0, surface->w, surface->h};
+    SDL_Rect inside;
+    if (!SDL_IntersectRect(&area, &whole, &inside)) return true;
+    // `blitBlend` a channel at a time: what each value of a channel becomes.
+    std::array<std::array<std::uint8_t, 256>, 4> becomes{};
+    for (std::uint32_t v = 0; v < 256; ++v) {
+        const std::uint32_t p = blitBlend(v << 24 | v << 16 | v << 8 | v, color);
+        for (int c = 0; c < 4; ++c) becomes[c][v] = static_cast<std::uint8_t>(p >> (8 * c));
+    }
+    const auto blendOnce = [&](std::uint32_t p) {
+        return std::uint32_t{becomes[3][p >> 24]} << 24 |
+               std::uint32_t{becomes[2][(p >> 16) & 0xff]} << 16 |
+               std::uint32_t{becomes[1][(p >> 8) & 0xff]} << 8 | becomes[0][p & 0xff];
+    };
+    const auto width = static_cast<std::size_t>(area.w);
+    for (int y = inside.y; y < inside.y + inside.h; ++y) {
+        auto* row =
+            reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                             static_cast<std::ptrdiff_t>(y) * surface->pitch);
+        const std::uint32_t* count = times.data() + static_cast<std::size_t>(y - area.y) * width;
+        for (int x = inside.x; x < inside.x + inside.w; ++x) {
+            std::uint32_t k = count[x - area.x];
+            if (k == 0) continue;
+            std::uint32_t p = row[x];
+            for (; k > 0; --k) p = blendOnce(p);
+            row[x] = p;
+        }
+    }
     return true;
 }
 

@@ -25,6 +25,11 @@ bool blendFill(SDL_Surface* surface, std::span<const SDL_Rect> rects, const SDL_
 bool pictureBlend(SDL_Surface* surface, std::span<const SDL_Rect> rects, const SDL_Rect& clip,
                   SDL_Color color);
 bool blitsAsPictureBlend(Uint32 format);
+// The same blend made over each pixel of `area` (within the surface) as
+// many times as `times` says, a count a pixel, row by row: what that many
+// triangles of the colour blended one over another leave.
+bool pictureBlendStacked(SDL_Surface* surface, const SDL_Rect& area,
+                         std::span<const std::uint32_t> times, SDL_Color color);
 
 // A glyph blended over a surface as SDL's software renderer blends a part of
 // a glyph atlas's texture (white, its alpha the coverage) at its own size,

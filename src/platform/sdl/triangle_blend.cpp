@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "platform/sdl/pixel_blend.h"
 
@@ -76,26 +77,54 @@ bool TriangleBlend::blend(SDL_Surface* target, std::span<const SDL_Vertex> verti
     if (!target || color.a == 0 || color.a == 255 || !blits_.passes(target->format->format) ||
         pairsMakeRectangles(vertices, indices))
         return false;
-    // The corners as the renderer takes them (`TriangleRuns`).
+    // The corners as the renderer takes them.
     corners_.clear();
     for (const SDL_Vertex& v : vertices)
-        corners_.push_back(TriangleRuns::Corner::of(v.position.x, v.position.y));
-    const SDL_Rect within{clip.x, clip.y, clip.w, clip.h};
+        corners_.push_back(PixelCorner::of(v.position.x, v.position.y));
+    const SDL_Rect area = blendArea(indices, clip, target->w, target->h);
+    if (area.w <= 0 || area.h <= 0) return true;
+    // The same colour blended over a pixel again and again gives what it
+    // gives by the count alone: each triangle counts its pixels, and each
+    // pixel is blended as often, in one pass.
+    const PixelRect bounds{area.x, area.y, area.w, area.h};
+    const auto width = static_cast<std::size_t>(area.w);
+    counts_.assign(width * static_cast<std::size_t>(area.h), 0);
     for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
-        const std::array<std::uint32_t, 3> corner{static_cast<std::uint32_t>(indices[i]),
-                                                  static_cast<std::uint32_t>(indices[i + 1]),
-                                                  static_cast<std::uint32_t>(indices[i + 2])};
-        const auto [left, right] =
-            std::minmax({corners_[corner[0]].x, corners_[corner[1]].x, corners_[corner[2]].x});
-        const auto [top, bottom] =
-            std::minmax({corners_[corner[0]].y, corners_[corner[1]].y, corners_[corner[2]].y});
-        const int x0 = std::max(clip.x, left), y0 = std::max(clip.y, top);
-        const int x1 = std::min(clip.x + clip.w, right), y1 = std::min(clip.y + clip.h, bottom);
-        if (x0 >= x1 || y0 >= y1) continue;
-        pictureBlend(target, runs_.cover(corners_, corner, {x0, y0, x1 - x0, y1 - y0}), within,
-                     color);
+        const auto at = [&](std::size_t k) {
+            return corners_[static_cast<std::size_t>(indices[i + k])];
+        };
+        forEachTriangleRow(at(0), at(1), at(2), bounds,
+                           [&](std::int64_t y, std::int64_t first, std::int64_t last) {
+                               std::uint32_t* row =
+                                   &counts_[static_cast<std::size_t>(y - area.y) * width];
+                               for (std::int64_t x = first; x <= last; ++x) ++row[x - area.x];
+                           });
     }
+    pictureBlendStacked(target, area, counts_, color);
     return true;
+}
+
+SDL_Rect TriangleBlend::blendArea(std::span<const int> indices, const PixelRect& clip, int width,
+                                  int height) const {
+    // A triangle's pixels lie in the columns from its left corner up to its
+    // right one, and the rows likewise.
+    const std::size_t named = indices.size() / 3 * 3;
+    std::int64_t left = std::numeric_limits<std::int32_t>::max(), top = left;
+    std::int64_t right = std::numeric_limits<std::int32_t>::min(), bottom = right;
+    for (std::size_t i = 0; i < named; ++i) {
+        const PixelCorner& c = corners_[static_cast<std::size_t>(indices[i])];
+        left = std::min<std::int64_t>(left, c.x);
+        right = std::max<std::int64_t>(right, c.x);
+        top = std::min<std::int64_t>(top, c.y);
+        bottom = std::max<std::int64_t>(bottom, c.y);
+    }
+    const std::int64_t x0 = std::max<std::int64_t>({left, clip.x, 0});
+    const std::int64_t x1 = std::min<std::int64_t>({right, std::int64_t{clip.x} + clip.w, width});
+    const std::int64_t y0 = std::max<std::int64_t>({top, clip.y, 0});
+    const std::int64_t y1 = std::min<std::int64_t>({bottom, std::int64_t{clip.y} + clip.h, height});
+    if (x0 >= x1 || y0 >= y1) return {0, 0, 0, 0};
+    return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+            static_cast<int>(y1 - y0)};
 }
 
 }  // namespace flagtable

@@ -1,7 +1,6 @@
 #include "platform/sdl/triangle_runs.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 
 namespace flagtable {
@@ -9,76 +8,11 @@ namespace {
 
 using Corner = TriangleRuns::Corner;
 
-// A corner with one bit of fixed point, so that pixel centres are whole too.
-struct FixedPoint {
-    std::int64_t x, y;
-    explicit FixedPoint(const Corner& c)
-        : x(static_cast<std::int64_t>(c.x) * 2), y(static_cast<std::int64_t>(c.y) * 2) {}
-    FixedPoint(std::int64_t px, std::int64_t py) : x(px), y(py) {}
-};
-
 // As the painter hands the renderer a corner, then as the renderer takes it.
 Corner corner(const Affine2D& toScreen, Vec2 local, float screenHeight) {
     const Vec2 p = toScreen.apply(local);
     return Corner::of(p.x, screenHeight - p.y);
 }
-
-std::int64_t cross(const FixedPoint& a, const FixedPoint& b, const FixedPoint& c) {
-    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-}
-
-bool topLeft(const FixedPoint& a, const FixedPoint& b, bool clockwise) {
-    if (clockwise) return (a.y == b.y && a.x < b.x) || b.y < a.y;
-    return (a.y == b.y && b.x < a.x) || a.y < b.y;
-}
-
-// One edge's test as the renderer makes it, signed so that the inside is
-// positive: `over + perColumn * x >= 0` at pixel column x of a row. Along the
-// rows it bounds the columns from the left or from the right, or it lets
-// every column pass or none. The bound is guessed in floating point (a
-// division costs more than the rest of a row) and set right in integers.
-class EdgeTest {
-  public:
-    EdgeTest(const FixedPoint& a, const FixedPoint& b, bool clockwise, std::int64_t firstRow)
-        : EdgeTest(clockwise ? 1 : -1, a, b, topLeft(a, b, clockwise) ? 0 : 1,
-                   FixedPoint{1, 2 * firstRow + 1}) {}
-
-    // Narrows the columns [from, to] to those that pass; the next row after.
-    // The guess is a column off at most, where the bound is a whole column.
-    void narrow(std::int64_t& from, std::int64_t& to) {
-        if (perColumn_ > 0) {
-            std::int64_t x = floorOf(static_cast<double>(-over_) * inverse_);
-            if (!passes(x)) ++x;
-            from = std::max(from, x);
-        } else if (perColumn_ < 0) {
-            std::int64_t x = floorOf(static_cast<double>(-over_) * inverse_);
-            if (passes(x + 1)) ++x;
-            to = std::min(to, x);
-        } else if (over_ < 0) {
-            to = from - 1;
-        }
-        over_ += perRow_;
-    }
-
-  private:
-    EdgeTest(std::int64_t sign, const FixedPoint& a, const FixedPoint& b, std::int64_t least,
-             const FixedPoint& centre)
-        : perColumn_(-2 * sign * (b.y - a.y)),
-          perRow_(2 * sign * (b.x - a.x)),
-          over_(sign * cross(a, b, centre) - least),
-          inverse_(perColumn_ == 0 ? 0 : 1.0 / static_cast<double>(perColumn_)) {}
-
-    bool passes(std::int64_t x) const { return over_ + perColumn_ * x >= 0; }
-    // Without a call to the library's floor.
-    static std::int64_t floorOf(double v) {
-        const auto x = static_cast<std::int64_t>(v);
-        return static_cast<double>(x) > v ? x - 1 : x;
-    }
-
-    std::int64_t perColumn_, perRow_;
-    std::int64_t over_;  // the test's margin at column zero of this row
-    double inverse_;
-};
 
 // Sets the bits [from, from + count) of a row.
 void markRun(std::uint64_t* row, std::int64_t from, std::int64_t count) {
@@ -149,52 +83,12 @@ const std::vector<SDL_Rect>& TriangleRuns::collect() {
     return rects_;
 }
 
-void TriangleRuns::markTriangle(const Corner& ca, const Corner& cb, const Corner& cc) {
-    const auto [left, right] = std::minmax({ca.x, cb.x, cc.x});
-    const auto [top, bottom] = std::minmax({ca.y, cb.y, cc.y});
-    const std::int64_t firstColumn = std::max(left, bounds_.x);
-    const std::int64_t lastColumn = std::min<std::int64_t>(right, bounds_.x + bounds_.w) - 1;
-    const std::int64_t firstRow = std::max(top, bounds_.y);
-    const std::int64_t endRow = std::min<std::int64_t>(bottom, bounds_.y + bounds_.h);
-    if (firstColumn > lastColumn || firstRow >= endRow) return;
-    const FixedPoint a(ca), b(cb), c(cc);
-    const std::int64_t area = cross(a, b, c);
-    if (area == 0) return;
-    const bool clockwise = area > 0;
-    // Above the middle corner the edge below it bounds nothing, and below it
-    // the edge above: a row needs two tests. No pixel centre is level with a
-    // corner (centres are odd in the fixed point, corners even).
-    const std::array<const FixedPoint*, 3> corner{&a, &b, &c};
-    std::array<int, 3> byHeight{0, 1, 2};
-    // Three compare-and-swaps: a library sort's call costs more than a small triangle.
-    const auto order = [&](int i, int j) {
-        if (corner[byHeight[j]]->y < corner[byHeight[i]]->y) std::swap(byHeight[i], byHeight[j]);
-    };
-    order(0, 1);
-    order(1, 2);
-    order(0, 1);
-    const auto edgeFacing = [&](int k, std::int64_t row) {
-        return EdgeTest(*corner[(k + 1) % 3], *corner[(k + 2) % 3], clockwise, row);
-    };
-    const auto markRows = [&](std::int64_t from, std::int64_t end, EdgeTest& one, EdgeTest& other) {
-        std::uint64_t* line = &marks_[static_cast<std::size_t>(from - bounds_.y) * rowWords_];
-        for (std::int64_t y = from; y < end; ++y, line += rowWords_) {
-            std::int64_t first = firstColumn, last = lastColumn;
-            one.narrow(first, last);
-            other.narrow(first, last);
-            if (first <= last) markRun(line, first - bounds_.x, last - first + 1);
-        }
-    };
-    const std::int64_t middle = std::clamp(corner[byHeight[1]]->y / 2, firstRow, endRow);
-    EdgeTest longest = edgeFacing(byHeight[1], firstRow);
-    if (firstRow < middle) {
-        EdgeTest upper = edgeFacing(byHeight[2], firstRow);
-        markRows(firstRow, middle, longest, upper);
-    }
-    if (middle < endRow) {
-        EdgeTest lower = edgeFacing(byHeight[0], middle);
-        markRows(middle, endRow, longest, lower);
-    }
+void TriangleRuns::markTriangle(const Corner& a, const Corner& b, const Corner& c) {
+    forEachTriangleRow(
+        a, b, c, bounds_, [&](std::int64_t y, std::int64_t first, std::int64_t last) {
+            std::uint64_t* line = &marks_[static_cast<std::size_t>(y - bounds_.y) * rowWords_];
+            markRun(line, first - bounds_.x, last - first + 1);
+        });
 }
 
 // A row's runs, or the last row's made a pixel taller when they are the same.

@@ -8,6 +8,7 @@
 
 #include "platform/geometry.h"
 #include "platform/sdl/dirty_region.h"
+#include "platform/sdl/triangle_rows.h"
 
 namespace flagtable {
 
@@ -16,21 +17,12 @@ namespace flagtable {
 // each triangle's whole bounding box, and a map's coast is mostly slivers
 // whose boxes are many times their area; the same pixels found as runs along
 // rows cost only the pixels themselves. The renderer's rule is followed to
-// the pixel: corners at whole pixels (cut towards zero), pixel centres tested
-// against the edges with its top-left rule (`SDL_SW_FillTriangle`), in 64-bit
-// arithmetic where the renderer's 32 bits would overflow far off the screen.
+// the pixel (`triangle_rows.h`).
 // Filled in one colour, the union is the picture the triangles give drawn
 // opaque one by one, or translucent when none overlaps another.
 class TriangleRuns {
   public:
-    // A corner as the renderer takes it: the whole pixel, cut towards zero.
-    // (Half the size of the 64 bits the edge tests need: the land's corners
-    // are read at random, and stay in the cache.)
-    struct Corner {
-        std::int32_t x, y;
-        // Of a point as handed to the renderer (pixels from the top-left).
-        static Corner of(float x, float y) { return {static_cast<int>(x), static_cast<int>(y)}; }
-    };
+    using Corner = PixelCorner;
 
     // Corners as the renderer takes them from `vertices`, which `toScreen`
     // takes to pixels from the bottom-left of a target `screenHeight` high.
