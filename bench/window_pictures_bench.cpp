@@ -22,10 +22,11 @@ constexpr ScreenSize kWindow{1280, 720};
 // A translucent panel over the whole window, as the answer's fade draws it.
 void FullScreenBlendFill(benchmark::State& state) {
     const SoftwareWindow window(kWindow);
+    if (!window.renderer) return state.SkipWithError("no software window");
     const SDL_Rect whole{0, 0, kWindow.width, kWindow.height};
-    SDL_FillRect(window.surface.get(), nullptr, 0x336699);
+    SDL_FillRect(window.surface, nullptr, 0x336699);
     for (auto _ : state) {
-        blendFill(window.surface.get(), {&whole, 1}, whole, {10, 20, 30, 140});
+        blendFill(window.surface, {&whole, 1}, whole, {10, 20, 30, 140});
         benchmark::DoNotOptimize(window.surface->pixels);
     }
 }
@@ -35,7 +36,8 @@ BENCHMARK(FullScreenBlendFill)->Unit(benchmark::kMicrosecond);
 // the most of a frame that only the spinner changes.
 void SpinnerLinesBlended(benchmark::State& state) {
     const SoftwareWindow window(kWindow);
-    SDL_FillRect(window.surface.get(), nullptr, 0x336699);
+    if (!window.renderer) return state.SkipWithError("no software window");
+    SDL_FillRect(window.surface, nullptr, 0x336699);
     const auto mesh = shapes::globeLines(54, 5);
     const SDL_Color white{255, 255, 255, 230};
     std::vector<SDL_Vertex> vertices;
@@ -50,7 +52,7 @@ void SpinnerLinesBlended(benchmark::State& state) {
             const Vec2 p = m.apply(v);
             vertices.push_back({{p.x, 720 - p.y}, white, {0, 0}});
         }
-        if (!blend.blend(window.surface.get(), vertices, indices, {0, 600, 130, 120}, white))
+        if (!blend.blend(window.surface, vertices, indices, {0, 600, 130, 120}, white))
             state.SkipWithError("the renderer blends these itself");
         benchmark::DoNotOptimize(window.surface->pixels);
     }
@@ -61,6 +63,7 @@ BENCHMARK(SpinnerLinesBlended)->Unit(benchmark::kMicrosecond);
 // the first frame of a question does.
 void FlagPictureLoaded(benchmark::State& state) {
     const SoftwareWindow window(kWindow);
+    if (!window.renderer) return state.SkipWithError("no software window");
     const Sprite flag{
         "Mauritania",
         "Textures/flags/Mauritania",

@@ -18,15 +18,9 @@ namespace {
 
 constexpr int kZoomFrames = 125;  // 2 s at 60 frames a second, and a few still ones
 
-// Stage 2's camera move, frame by frame, as the desktop's software renderer
-// paints it into a window's pixels.
-void ZoomFramesPainted(benchmark::State& state) {
-    RoundBeforeStage round(2);
-    std::vector<DrawList> frames;
-    for (int i = 0; i < kZoomFrames; ++i) {
-        round.runtime->runFrame();
-        frames.push_back(round.runtime->drawList());
-    }
+// Frames one after another as the desktop's software renderer paints them
+// into a window's pixels: the first, the median and the worst of the others.
+void paintFrames(benchmark::State& state, const std::vector<DrawList>& frames) {
     const ScreenSize screen = frames.front().screen;
     const SoftwareWindow window(screen);
     if (!window.renderer) {
@@ -54,7 +48,31 @@ void ZoomFramesPainted(benchmark::State& state) {
     state.counters["median_ms"] = times[times.size() / 2];
     state.counters["pixels"] = screen.width * screen.height;
 }
+
+std::vector<DrawList> nextFrames(Runtime& runtime, int count) {
+    std::vector<DrawList> frames;
+    for (int i = 0; i < count; ++i) {
+        runtime.runFrame();
+        frames.push_back(runtime.drawList());
+    }
+    return frames;
+}
+
+// Stage 2's camera move, frame by frame.
+void ZoomFramesPainted(benchmark::State& state) {
+    RoundBeforeStage round(2);
+    paintFrames(state, nextFrames(*round.runtime, kZoomFrames));
+}
 BENCHMARK(ZoomFramesPainted)->Iterations(8)->Unit(benchmark::kMillisecond);
+
+// A second of stage 2 after its camera move, when only the spinner turns:
+// most of a reveal's frames are such.
+void SpinnerFramesPainted(benchmark::State& state) {
+    RoundBeforeStage round(2);
+    nextFrames(*round.runtime, kZoomFrames + 60);
+    paintFrames(state, nextFrames(*round.runtime, 60));
+}
+BENCHMARK(SpinnerFramesPainted)->Iterations(8)->Unit(benchmark::kMillisecond);
 
 // The first frame a new painter draws of a list: every picture made.
 void paintFirstFrame(benchmark::State& state, const DrawList& list) {
