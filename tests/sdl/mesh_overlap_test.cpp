@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/sdl/mesh_overlap.h"
+#include "platform/sdl/mesh_pictures.h"
 #include "platform/ui.h"
 #include "scenes/shapes.h"
 
@@ -42,24 +43,20 @@ TEST(MeshOverlap, OnlyAreaCoveredTwiceCounts) {
         {"a frame", *shapes::frame(20, 10, 2), false},
         {"a globe's lines", *shapes::globeLines(50, 5), true},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(trianglesOverlap(c.mesh), c.overlapping) << c.what;
-        // Spread over steps of a triangle, the search ends with the same answer.
-        OverlapSearch search;
-        int steps = 0;
-        for (; !search.done() && steps <= 1000; ++steps) search.advance(c.mesh, 1);
-        ASSERT_TRUE(search.done()) << c.what;
-        EXPECT_EQ(search.overlapping(), c.overlapping) << c.what;
-        if (!c.overlapping) {
-            EXPECT_GE(steps, static_cast<int>(c.mesh.indices.size() / 3) - 2) << c.what;
-        }
-        // Begun in steps, then finished at once (a frame that needs the answer).
-        OverlapSearch begun;
-        for (int step = 0; step < 3; ++step) begun.advance(c.mesh, 1);
-        begun.advance(c.mesh, SIZE_MAX);
-        ASSERT_TRUE(begun.done()) << c.what;
-        EXPECT_EQ(begun.overlapping(), c.overlapping) << c.what;
-    }
+    for (const Case& c : cases) EXPECT_EQ(trianglesOverlap(c.mesh), c.overlapping) << c.what;
+}
+
+// Searched on a worker while the shape is drawn opaque, and asked for when
+// it fades: the same answers as a search at once.
+TEST(MeshPictures, ShapesSearchedAheadAnswerAsThoseSearchedAtOnce) {
+    MeshPictures pictures(nullptr);
+    const auto lines = shapes::globeLines(50, 5), disc = shapes::disc(10);
+    for (const auto& shape : {lines, disc}) pictures.searchAhead(shape);
+    pictures.searchAhead(lines);  // a shape drawn again, not searched again
+    EXPECT_TRUE(pictures.overlapping(*lines));
+    EXPECT_FALSE(pictures.overlapping(*disc));
+    EXPECT_FALSE(pictures.overlapping(*disc)) << "asked again";
+    EXPECT_TRUE(pictures.overlapping(*shapes::globeLines(40, 4))) << "never searched ahead";
 }
 
 }  // namespace

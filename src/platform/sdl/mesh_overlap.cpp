@@ -11,8 +11,10 @@
 namespace flagtable {
 namespace {
 
-using Triangle = OverlapSearch::Triangle;
-using Box = OverlapSearch::Box;
+using Triangle = std::array<Vec2, 3>;
+struct Box {
+    Vec2 low, high;
+};
 
 float cross(Vec2 a, Vec2 b) {
     return a.x * b.y - a.y * b.x;
@@ -55,101 +57,80 @@ bool overlap(const Triangle& t, const Box& tBox, const Triangle& u, const Box& u
     return !edgeSeparates(t, u, tolerance) && !edgeSeparates(u, t, tolerance);
 }
 
+// The triangles drawn, flat ones left out, compared only with those sharing
+// a cell of a grid over them all, a pair in many cells once.
+class OverlapSearch {
+  public:
+    explicit OverlapSearch(const Mesh2D& mesh) {
+        for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+            Triangle t;
+            bool valid = true;
+            for (std::size_t k = 0; k < 3; ++k) {
+                const std::uint32_t index = mesh.indices[i + k];
+                valid = valid && index < mesh.vertices.size();
+                if (valid) t[k] = mesh.vertices[index];
+            }
+            // A flat triangle draws nothing.
+            if (!valid || cross(t[1] - t[0], t[2] - t[0]) == 0) continue;
+            for (const Vec2& p : t) {
+                low_ = {std::min(low_.x, p.x), std::min(low_.y, p.y)};
+                high_ = {std::max(high_.x, p.x), std::max(high_.y, p.y)};
+            }
+            triangles_.push_back(t);
+            boxes_.push_back(boxOf(t));
+        }
+        tolerance_ = std::max(high_.x - low_.x, high_.y - low_.y) * 1e-5f;
+        cells_ = std::max(1, static_cast<int>(std::sqrt(static_cast<float>(triangles_.size()))));
+        size_ = {std::max(high_.x - low_.x, 1e-12f), std::max(high_.y - low_.y, 1e-12f)};
+        grid_.resize(static_cast<std::size_t>(cells_) * cells_);
+        comparedWith_.assign(triangles_.size(), triangles_.size());
+    }
+
+    bool overlapping() {
+        for (std::size_t i = 0; i < triangles_.size(); ++i) {
+            if (compareWithEarlier(i)) return true;
+        }
+        return false;
+    }
+
+  private:
+    int cellOf(float v, float from, float size) const {
+        return std::clamp(static_cast<int>((v - from) / size * static_cast<float>(cells_)), 0,
+                          cells_ - 1);
+    }
+
+    bool compareWithEarlier(std::size_t i) {
+        const Triangle& t = triangles_[i];
+        const Box& box = boxes_[i];
+        for (int y = cellOf(box.low.y, low_.y, size_.y); y <= cellOf(box.high.y, low_.y, size_.y);
+             ++y) {
+            for (int x = cellOf(box.low.x, low_.x, size_.x);
+                 x <= cellOf(box.high.x, low_.x, size_.x); ++x) {
+                auto& cell = grid_[static_cast<std::size_t>(y) * cells_ + x];
+                for (const std::size_t j : cell) {
+                    if (comparedWith_[j] == i) continue;
+                    comparedWith_[j] = i;
+                    if (overlap(t, box, triangles_[j], boxes_[j], tolerance_)) return true;
+                }
+                cell.push_back(i);
+            }
+        }
+        return false;
+    }
+
+    std::vector<Triangle> triangles_;
+    std::vector<Box> boxes_;
+    float tolerance_ = 0;
+    int cells_ = 1;  // a side of the grid
+    Vec2 low_{INFINITY, INFINITY}, high_{-INFINITY, -INFINITY}, size_;
+    std::vector<std::vector<std::size_t>> grid_;
+    std::vector<std::size_t> comparedWith_;  // of each triangle, the last compared with it
+};
+
 }  // namespace
 
-bool OverlapSearch::takeIn(const Mesh2D& mesh, std::size_t& allowance) {
-    for (; taken_ + 2 < mesh.indices.size() && allowance > 0; taken_ += 3, --allowance) {
-        Triangle t;
-        bool valid = true;
-        for (std::size_t k = 0; k < 3; ++k) {
-            const std::uint32_t index = mesh.indices[taken_ + k];
-            valid = valid && index < mesh.vertices.size();
-            if (valid) t[k] = mesh.vertices[index];
-        }
-        // A flat triangle draws nothing.
-        if (!valid || cross(t[1] - t[0], t[2] - t[0]) == 0) continue;
-        for (const Vec2& p : t) {
-            low_ = {std::min(low_.x, p.x), std::min(low_.y, p.y)};
-            high_ = {std::max(high_.x, p.x), std::max(high_.y, p.y)};
-        }
-        triangles_.push_back(t);
-        boxes_.push_back(boxOf(t));
-    }
-    return taken_ + 2 >= mesh.indices.size();
-}
-
-void OverlapSearch::setUpGrid() {
-    ready_ = true;
-    if (triangles_.size() < 2) {
-        next_ = triangles_.size();
-        return;
-    }
-    tolerance_ = std::max(high_.x - low_.x, high_.y - low_.y) * 1e-5f;
-    cells_ = std::max(1, static_cast<int>(std::sqrt(static_cast<float>(triangles_.size()))));
-    size_ = {std::max(high_.x - low_.x, 1e-12f), std::max(high_.y - low_.y, 1e-12f)};
-    grid_.resize(static_cast<std::size_t>(cells_) * cells_);
-    comparedWith_.assign(triangles_.size(), triangles_.size());
-}
-
-int OverlapSearch::cellOf(float v, float from, float size) const {
-    return std::clamp(static_cast<int>((v - from) / size * static_cast<float>(cells_)), 0,
-                      cells_ - 1);
-}
-
-void OverlapSearch::advance(const Mesh2D& mesh, std::size_t triangles) {
-    constexpr std::size_t kTakenInForOneCompared = 8;
-    if (!ready_) {
-        std::size_t allowance = triangles > SIZE_MAX / kTakenInForOneCompared
-                                    ? SIZE_MAX
-                                    : triangles * kTakenInForOneCompared;
-        if (!takeIn(mesh, allowance)) return;
-        setUpGrid();
-        triangles = allowance / kTakenInForOneCompared;
-    }
-    for (const std::size_t end =
-             std::min(triangles_.size(), next_ + std::min(triangles, triangles_.size()));
-         next_ < end;) {
-        if (compareWithEarlier(next_)) {
-            found_ = true;
-            next_ = triangles_.size();
-        } else {
-            ++next_;
-        }
-    }
-    if (done()) {
-        // Only the answer is kept.
-        triangles_ = {};
-        boxes_ = {};
-        grid_ = {};
-        comparedWith_ = {};
-    }
-}
-
-// Triangles are compared only with those sharing a cell of a grid, a pair in
-// many cells once.
-bool OverlapSearch::compareWithEarlier(std::size_t i) {
-    const Triangle& t = triangles_[i];
-    const Box& box = boxes_[i];
-    for (int y = cellOf(box.low.y, low_.y, size_.y); y <= cellOf(box.high.y, low_.y, size_.y);
-         ++y) {
-        for (int x = cellOf(box.low.x, low_.x, size_.x); x <= cellOf(box.high.x, low_.x, size_.x);
-             ++x) {
-            auto& cell = grid_[static_cast<std::size_t>(y) * cells_ + x];
-            for (const std::size_t j : cell) {
-                if (comparedWith_[j] == i) continue;
-                comparedWith_[j] = i;
-                if (overlap(t, box, triangles_[j], boxes_[j], tolerance_)) return true;
-            }
-            cell.push_back(i);
-        }
-    }
-    return false;
-}
-
 bool trianglesOverlap(const Mesh2D& mesh) {
-    OverlapSearch search;
-    search.advance(mesh, SIZE_MAX);
-    return search.overlapping();
+    return OverlapSearch(mesh).overlapping();
 }
 
 }  // namespace flagtable

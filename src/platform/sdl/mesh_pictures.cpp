@@ -87,25 +87,27 @@ void MeshPictures::prepare(std::uint64_t key, const Mesh2D& mesh, const Affine2D
 }
 
 bool MeshPictures::overlapping(const Mesh2D& mesh) {
-    // Another shape's search, under way, is left to go on.
-    if (search_ && searched_ == mesh.id) {
-        learnOverlap(mesh, SIZE_MAX);
-    } else if (!knowsOverlap(mesh)) {
-        overlapping_[mesh.id] = trianglesOverlap(mesh);
+    if (const auto known = overlapping_.find(mesh.id); known != overlapping_.end())
+        return known->second;
+    bool answer = false;
+    if (auto ahead = searching_.find(mesh.id); ahead != searching_.end()) {
+        answer = ahead->second.get();
+        searching_.erase(ahead);
+    } else {
+        answer = trianglesOverlap(mesh);
     }
-    return overlapping_[mesh.id];
+    overlapping_.emplace(mesh.id, answer);
+    return answer;
 }
 
-void MeshPictures::learnOverlap(const Mesh2D& mesh, std::size_t triangles) {
-    if (knowsOverlap(mesh)) return;
-    if (!search_ || searched_ != mesh.id) {
-        search_.emplace();
-        searched_ = mesh.id;
-    }
-    search_->advance(mesh, triangles);
-    if (!search_->done()) return;
-    overlapping_[mesh.id] = search_->overlapping();
-    search_.reset();
+void MeshPictures::searchAhead(const std::shared_ptr<const Mesh2D>& mesh) {
+    if (!mesh || overlapping_.contains(mesh->id) || searching_.contains(mesh->id)) return;
+    // Its triangles are copied and gridded for the search: one at a time
+    // holds that memory once.
+    searching_.emplace(mesh->id, std::async(std::launch::async, [this, mesh] {
+                           const std::lock_guard<std::mutex> one(oneSearchAtATime_);
+                           return trianglesOverlap(*mesh);
+                       }));
 }
 
 bool MeshPictures::fill(Entry& entry, const Mesh2D& mesh) {

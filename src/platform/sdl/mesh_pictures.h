@@ -3,13 +3,14 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <optional>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/geometry.h"
 #include "platform/sdl/dirty_region.h"
-#include "platform/sdl/mesh_overlap.h"
 #include "platform/ui.h"
 
 namespace flagtable {
@@ -41,11 +42,13 @@ class MeshPictures {
     // Ends a drawn frame: lets go of pictures not drawn for a while.
     void endFrame();
     // Whether two of the mesh's triangles overlap (remembered by mesh id).
+    // A search begun ahead is waited for.
     bool overlapping(const Mesh2D& mesh);
-    bool knowsOverlap(const Mesh2D& mesh) const { return overlapping_.contains(mesh.id); }
-    // Takes the mesh's overlap search `triangles` further, for a frame that
-    // draws little, so that the frame that needs the answer has it.
-    void learnOverlap(const Mesh2D& mesh, std::size_t triangles);
+    // Begins the search of a shape that may turn translucent later (a
+    // continent drawn opaque now, which a reveal fades in) on a worker, so
+    // that the frame that needs the answer has it: a continent's thousands of
+    // triangles take milliseconds. One search runs at a time.
+    void searchAhead(const std::shared_ptr<const Mesh2D>& mesh);
 
   private:
     struct Entry {
@@ -62,8 +65,8 @@ class MeshPictures {
     SDL_Renderer* renderer_;
     std::unordered_map<std::uint64_t, Entry> entries_;
     std::unordered_map<std::uint64_t, bool> overlapping_;  // by mesh id
-    std::optional<OverlapSearch> search_;                  // of a mesh not known yet
-    std::uint64_t searched_ = 0;                           // its id
+    std::mutex oneSearchAtATime_;  // outlives the searches, which end before it
+    std::unordered_map<std::uint64_t, std::future<bool>> searching_;  // by mesh id
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::uint64_t frame_ = 0;

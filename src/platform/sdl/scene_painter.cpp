@@ -233,8 +233,12 @@ void ScenePainter::draw(const DrawList& list, Vec2 offset) {
     paintScreen(screen, holdWorld);
     drawnRects_ = screen.rects();
     remember(list, offset);
-    constexpr int kRunningFramesBeforeSearch = 30;
-    if (worldFromCache_ && framesRunning_ >= kRunningFramesBeforeSearch) learnOverlaps();
+    // The world's shapes are the large ones, and some of them fade in later:
+    // the interface's are checked at once when they turn translucent, and
+    // some are made anew in every frame.
+    for (const DrawItem& item : std::span(list.items).first(list.worldItems)) {
+        if (item.kind == DrawKind::Mesh) meshPictures_.searchAhead(item.mesh);
+    }
     sprites_.endFrame();
     meshPictures_.endFrame();
     shapeRuns_.endFrame();
@@ -252,19 +256,6 @@ void ScenePainter::mendWorld(DirtyRegion& world) {
     }
     staleWorld_.clear();
     staleWorldAll_ = false;
-}
-
-void ScenePainter::learnOverlaps() {
-    // A frame's share, a millisecond or so: a continent's search in some twenty frames.
-    constexpr std::size_t kTriangles = 250;
-    // The world's shapes are the large ones; the interface's are checked at once
-    // when they turn translucent, and some are made anew in every frame.
-    for (const DrawItem& item : std::span(list_->items).first(list_->worldItems)) {
-        if (item.kind != DrawKind::Mesh || !item.mesh || meshPictures_.knowsOverlap(*item.mesh))
-            continue;
-        meshPictures_.learnOverlap(*item.mesh, kTriangles);
-        return;
-    }
 }
 
 void ScenePainter::findChanges(const DrawList& list, Vec2 offset, bool fresh, DirtyRegion& world,

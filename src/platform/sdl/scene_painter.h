@@ -59,10 +59,6 @@ class ScenePainter {
     // copied from its held picture.
     bool worldFromCache() const { return worldFromCache_; }
     void setWorldCache(bool on) { worldCacheOn_ = on; }
-    // Whether frames come one after another now. The search for overlaps ahead
-    // takes its share only after half a second of them: a resting screen, and
-    // the short steps it wakes for, cost nothing.
-    void setFramesRunning(bool running) { framesRunning_ = running ? framesRunning_ + 1 : 0; }
     // Glyph atlas uploads so far.
     std::uint64_t atlasUploads() const { return atlasUploads_; }
 
@@ -103,9 +99,6 @@ class ScenePainter {
     void drawParticles(const DrawItem& item);
     void refreshAtlas(GlyphAtlas& atlas);
     void remember(const DrawList& list, Vec2 offset);
-    // In a frame whose world stood still, the overlap search of a world's shape
-    // that may turn translucent later goes on (`MeshPictures::learnOverlap`).
-    void learnOverlaps();
     // Adds to the world's region where its held picture went stale.
     void mendWorld(DirtyRegion& world);
 
@@ -124,7 +117,6 @@ class ScenePainter {
     bool targetsMade_ = false;
     bool worldFromCache_ = false;
     bool worldCacheOn_ = true;
-    int framesRunning_ = 0;            // in a row
     bool worldHeldBefore_ = false;     // the held world is the last list's
     bool worldChangedBefore_ = false;  // the last list's world changed somewhere
     // Where the held world is not the last list's, when it is not held.

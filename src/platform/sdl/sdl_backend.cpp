@@ -269,12 +269,10 @@ bool SdlBackend::pace(double secondsUntilDue) {
     const double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - frameStart_) /
                            SDL_GetPerformanceFrequency();
     if (secondsUntilDue <= kFramePeriod || ownPictureMoving()) {
-        painter_->setFramesRunning(true);
         const double left = kFramePeriod - elapsed;
         if (left > 0.001) SDL_Delay(static_cast<Uint32>(left * 1000));
         return false;
     }
-    painter_->setFramesRunning(false);
     if (std::isinf(secondsUntilDue)) {
         SDL_WaitEvent(nullptr);
         return true;
