@@ -51,11 +51,12 @@ TEST(MeshOverlap, OnlyAreaCoveredTwiceCounts) {
 TEST(MeshPictures, ShapesSearchedAheadAnswerAsThoseSearchedAtOnce) {
     MeshPictures pictures(nullptr);
     const auto lines = shapes::globeLines(50, 5), disc = shapes::disc(10);
-    for (const auto& shape : {lines, disc}) pictures.searchAhead(shape);
-    pictures.searchAhead(lines);  // a shape drawn again, not searched again
+    for (const auto& shape : {lines, disc}) EXPECT_TRUE(pictures.searchAhead(shape));
+    EXPECT_FALSE(pictures.searchAhead(lines)) << "drawn again, not searched again";
     EXPECT_TRUE(pictures.overlapping(*lines));
     EXPECT_FALSE(pictures.overlapping(*disc));
     EXPECT_FALSE(pictures.overlapping(*disc)) << "asked again";
+    EXPECT_FALSE(pictures.searchAhead(disc)) << "known";
     EXPECT_TRUE(pictures.overlapping(*shapes::globeLines(40, 4))) << "never searched ahead";
 }
 

@@ -100,14 +100,15 @@ bool MeshPictures::overlapping(const Mesh2D& mesh) {
     return answer;
 }
 
-void MeshPictures::searchAhead(const std::shared_ptr<const Mesh2D>& mesh) {
-    if (!mesh || overlapping_.contains(mesh->id) || searching_.contains(mesh->id)) return;
+bool MeshPictures::searchAhead(const std::shared_ptr<const Mesh2D>& mesh) {
+    if (!mesh || overlapping_.contains(mesh->id) || searching_.contains(mesh->id)) return false;
     // Its triangles are copied and gridded for the search: one at a time
     // holds that memory once.
     searching_.emplace(mesh->id, std::async(std::launch::async, [this, mesh] {
                            const std::lock_guard<std::mutex> one(oneSearchAtATime_);
                            return trianglesOverlap(*mesh);
                        }));
+    return true;
 }
 
 bool MeshPictures::fill(Entry& entry, const Mesh2D& mesh) {

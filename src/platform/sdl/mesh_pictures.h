@@ -47,8 +47,9 @@ class MeshPictures {
     // Begins the search of a shape that may turn translucent later (a
     // continent drawn opaque now, which a reveal fades in) on a worker, so
     // that the frame that needs the answer has it: a continent's thousands of
-    // triangles take milliseconds. One search runs at a time.
-    void searchAhead(const std::shared_ptr<const Mesh2D>& mesh);
+    // triangles take milliseconds. One search runs at a time. False when the
+    // shape's answer is known or sought already.
+    bool searchAhead(const std::shared_ptr<const Mesh2D>& mesh);
 
   private:
     struct Entry {

@@ -235,9 +235,12 @@ void ScenePainter::draw(const DrawList& list, Vec2 offset) {
     remember(list, offset);
     // The world's shapes are the large ones, and some of them fade in later:
     // the interface's are checked at once when they turn translucent, and
-    // some are made anew in every frame.
-    for (const DrawItem& item : std::span(list.items).first(list.worldItems)) {
-        if (item.kind == DrawKind::Mesh) meshPictures_.searchAhead(item.mesh);
+    // some are made anew in every frame. A search begins in a frame whose
+    // world stood still, one a frame: not in one that drew it all.
+    if (worldFromCache_) {
+        for (const DrawItem& item : std::span(list.items).first(list.worldItems)) {
+            if (item.kind == DrawKind::Mesh && meshPictures_.searchAhead(item.mesh)) break;
+        }
     }
     sprites_.endFrame();
     meshPictures_.endFrame();
