@@ -122,15 +122,6 @@ void forEachRow(SDL_Surface* surface, std::span<const SDL_Rect> rects, const SDL
 
 }  // namespace
 
-bool pictureBlend(SDL_Surface* surface, std::span<const SDL_Rect> rects, const SDL_Rect& clip,
-                  SDL_Color color) {
-    if (!surface || !takes(*surface->format) || color.a == 0 || color.a == 255) return false;
-    forEachRow(surface, rects, clip, [&](std::uint32_t* row, int width) {
-        for (int x = 0; x < width; ++x) row[x] = blitBlend(row[x], color);
-    });
-    return true;
-}
-
 bool pictureBlendStacked(SDL_Surface* surface, const SDL_Rect& area,
                          std::span<const std::uint32_t> times, SDL_Color color) {
     if (!surface || !takes(*surface->format) || color.a == 0 || color.a == 255) return false;

@@ -17,19 +17,16 @@ namespace flagtable {
 bool blendFill(SDL_Surface* surface, std::span<const SDL_Rect> rects, const SDL_Rect& clip,
                SDL_Color color);
 
-// A colour blended over rectangles of a surface's pixels as SDL's software
-// renderer blends a translucent triangle: it fills a picture of the
-// triangle's box and blits that over with its alpha. The same surfaces as
-// `blendFill`; `blitsAsPictureBlend` says whether this SDL's blit gives the
-// same pixels in that format.
-bool pictureBlend(SDL_Surface* surface, std::span<const SDL_Rect> rects, const SDL_Rect& clip,
-                  SDL_Color color);
-bool blitsAsPictureBlend(Uint32 format);
-// The same blend made over each pixel of `area` (within the surface) as
-// many times as `times` says, a count a pixel, row by row: what that many
-// triangles of the colour blended one over another leave.
+// A colour blended over each pixel of `area` (within the surface) as many
+// times as `times` says, a count a pixel, row by row, each time as SDL's
+// software renderer blends a translucent triangle (it fills a picture of the
+// triangle's box and blits that over with its alpha): what that many
+// triangles of the colour blended one over another leave. The same surfaces
+// as `blendFill`; `blitsAsPictureBlend` says whether this SDL's blit gives
+// the same pixels in that format.
 bool pictureBlendStacked(SDL_Surface* surface, const SDL_Rect& area,
                          std::span<const std::uint32_t> times, SDL_Color color);
+bool blitsAsPictureBlend(Uint32 format);
 
 // A glyph blended over a surface as SDL's software renderer blends a part of
 // a glyph atlas's texture (white, its alpha the coverage) at its own size,

@@ -16,7 +16,7 @@ namespace flagtable {
 // A translucent shape whose triangles overlap, blended straight into a
 // surface's pixels as SDL's software renderer blends it a triangle at a
 // time: each triangle's pixels (`triangle_rows.h`) blended over what the ones
-// before left (`pictureBlend`). The renderer makes and frees a picture of
+// before left (`pictureBlendStacked`). The renderer makes and frees a picture of
 // every triangle's box to blend it; a turning globe of lines costs a few
 // hundred a frame.
 class TriangleBlend {
