@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "globe/rotate.h"
 #include "platform/animator.h"
 #include "platform/app_host.h"
 #include "platform/camera.h"
@@ -521,6 +522,68 @@ TEST(PictureMarks, TheRevealWalksTheWorldOnlyWhileTheCameraMoves) {
     EXPECT_EQ(tileWalks, 0u);
     const auto [zoomBuilds, zoomWalks] = walksFrom(316, 317);
     EXPECT_EQ(zoomWalks, zoomBuilds) << "the camera moves the world";
+}
+
+// As the desktop drives a reveal: frames a step apart at the most, else a
+// sleep until the next frame is wanted. While the spinner alone turns, a frame
+// comes when its edge has moved about a pixel, 30 a second at the least, and
+// the round happens as in one woken whenever anything is due, nothing later.
+TEST(SmoothFrames, WhileOnlyTheSpinnerTurnsAFrameComesForAPixelOfItsTurn) {
+    struct Run {
+        ScriptedGame game{"Menu", "at 2 click Play Button\nat 305 tap 640 360\n", {}, 0};
+        bool smooth;
+        double until() const {
+            return smooth ? game.host.secondsUntilFrameWanted() : game.host.secondsUntilDue();
+        }
+        // Frames from now until `time`.
+        std::uint64_t framesUntil(double time) {
+            Runtime& runtime = game.host.runtime();
+            const auto before = runtime.clock().frame();
+            while (runtime.clock().now() < time - 1e-9) {
+                if (until() > kStep) runtime.allowLongFrame();
+                if (!game.host.frame()) break;
+            }
+            return runtime.clock().frame() - before;
+        }
+        float spinnerTurn() {
+            float degrees = 0;
+            game.host.runtime().forEachObject([&](GameObject& o) {
+                if (o.name() == "Spinner") degrees = o.localRotationZ();
+            });
+            return degrees;
+        }
+    };
+    struct Case {
+        ScreenSize screen;
+        double framesPerSecond;
+    };
+    for (const Case c : {Case{{1280, 720}, 30}, Case{{720, 1280}, 30}, Case{{1920, 1080}, 38.4},
+                         Case{{3840, 2160}, 60}}) {
+        SCOPED_TRACE(std::to_string(c.screen.width) + "x" + std::to_string(c.screen.height));
+        Run due{.smooth = false}, wanted{.smooth = true};
+        for (Run* run : {&due, &wanted}) {
+            run->game.backend.setScreen(c.screen);
+            run->game.backend.nextSleep = [run] { return std::max(kStep, run->until()); };
+            ASSERT_TRUE(run->game.host.boot());
+            run->framesUntil(318);
+        }
+        EXPECT_NEAR(static_cast<double>(due.framesUntil(324)), 6 * 60, 3);
+        // Other things due (the tiles' sounds) add a few.
+        EXPECT_NEAR(static_cast<double>(wanted.framesUntil(324)), 6 * c.framesPerSecond, 10);
+        due.framesUntil(345);
+        wanted.framesUntil(345);
+        const double later =
+            wanted.game.host.runtime().clock().now() - due.game.host.runtime().clock().now();
+        EXPECT_NEAR(wanted.spinnerTurn() - due.spinnerTurn(), rotate::kDegreesPerSecond * later,
+                    0.05);
+        const auto& expected = due.game.output.traces;
+        const auto& seen = wanted.game.output.traces;
+        ASSERT_EQ(wanted.game.output.traceTexts(), due.game.output.traceTexts());
+        // Frames that land on their due times are never later than steady
+        // ones: the tiles' waits that last no whole number of frames come sooner.
+        for (std::size_t i = 0; i < seen.size(); ++i)
+            EXPECT_LE(seen[i].time, expected[i].time + 1e-4) << expected[i].text;
+    }
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace {
 // frame stamped 0.350 even when the sum lands a hair below.
 constexpr double kStampTolerance = 1e-9;
 // The coming frame's time when the backend's clock decides it.
-constexpr double kExpectedFrameTime = 1.0 / 60;
+constexpr double kExpectedFrameTime = kShortestFrameSeconds;
 
 }  // namespace
 
@@ -67,7 +67,14 @@ bool AppHost::frame() {
 }
 
 double AppHost::secondsUntilDue() const {
-    double soonest = runtime_->secondsUntilDue();
+    return soonerForScript(runtime_->secondsUntilDue());
+}
+
+double AppHost::secondsUntilFrameWanted() const {
+    return soonerForScript(runtime_->secondsUntilFrameWanted());
+}
+
+double AppHost::soonerForScript(double soonest) const {
     const auto& script = options_.script;
     const std::size_t next = std::min(nextAction_, nextTap_);
     if (next < script.size()) {

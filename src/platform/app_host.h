@@ -5,7 +5,7 @@
 // runtime over the scene table, and a script of input. A driver calls `boot`
 // once and then `frame` for as long as it returns true: the headless runner in
 // a counted loop, the desktop in a paced loop that sleeps until
-// `secondsUntilDue`, the browser from the page's animation frame. Nothing here
+// `secondsUntilFrameWanted`, the browser from the page's animation frame. Nothing here
 // relies on being destroyed (a browser's main loop never returns); destroying
 // the host saves the settings.
 
@@ -50,6 +50,8 @@ class AppHost {
     // Game seconds until the next frame is needed: the runtime's answer, or
     // a frame before the script's next action.
     double secondsUntilDue() const;
+    // The same from the runtime's `secondsUntilFrameWanted`.
+    double secondsUntilFrameWanted() const;
 
     Runtime& runtime() { return *runtime_; }
     Preferences& prefs() { return *prefs_; }
@@ -62,6 +64,7 @@ class AppHost {
     void applyActionsDue();
     void dumpsDue();
     bool due(const ScriptAction& action) const;
+    double soonerForScript(double soonest) const;
 
     Backend& backend_;
     HostOutput& output_;

@@ -145,24 +145,48 @@ const DrawList& Runtime::drawList() {
 }
 
 double Runtime::secondsUntilDue() const {
-    const auto running = [](const auto* c) { return c->isActiveAndEnabled(); };
-    if (pendingLoad_ || tweens_.count() > 0 ||
-        std::any_of(pendingStarts_.begin(), pendingStarts_.end(),
-                    [&](const Behaviour* b) { return !b->started_ && running(b); }) ||
-        std::any_of(animators_.begin(), animators_.end(),
-                    [&](const Animator* a) { return running(a) && a->animating(); }) ||
-        std::any_of(particles_.begin(), particles_.end(),
-                    [&](const ParticleEffect* p) { return running(p) && p->playing(); }))
-        return 0;
-    return std::min(
-        {tasks_.secondsUntilDue(), secondsUntilInvocationDue(), secondsUntilStepsDue()});
+    return somethingRunsEveryFrame() ? 0 : std::min(secondsUntilWaitsDue(), secondsUntilStepsDue());
 }
 
-double Runtime::secondsUntilStepsDue() const {
+double Runtime::secondsUntilFrameWanted() const {
+    if (somethingRunsEveryFrame()) return 0;
+    double smooth = kNeverDue;
+    const double exact = std::min(secondsUntilWaitsDue(), secondsUntilStepsDue(&smooth));
+    if (smooth >= exact) return exact;
+    // A frame closer than a driver's frame before an exact time would put that
+    // time off by the rest of a frame: the smooth steps' frame comes a frame before it.
+    return exact - smooth < kShortestFrameSeconds ? std::max(0.0, exact - kShortestFrameSeconds)
+                                                  : smooth;
+}
+
+bool Runtime::somethingRunsEveryFrame() const {
+    const auto running = [](const auto* c) { return c->isActiveAndEnabled(); };
+    return pendingLoad_ || tweens_.count() > 0 ||
+           std::any_of(pendingStarts_.begin(), pendingStarts_.end(),
+                       [&](const Behaviour* b) { return !b->started_ && running(b); }) ||
+           std::any_of(animators_.begin(), animators_.end(),
+                       [&](const Animator* a) { return running(a) && a->animating(); }) ||
+           std::any_of(particles_.begin(), particles_.end(),
+                       [&](const ParticleEffect* p) { return running(p) && p->playing(); });
+}
+
+double Runtime::secondsUntilWaitsDue() const {
+    return std::min(tasks_.secondsUntilDue(), secondsUntilInvocationDue());
+}
+
+// With `smooth`, steps that change something in every frame and show
+// smoothly at longer frames are left out, and `smooth` is the shortest of those.
+double Runtime::secondsUntilStepsDue(double* smooth) const {
     double soonest = kNeverDue;
     for (const Behaviour* b : behaviours_) {
-        if (b && b->started_ && b->isActiveAndEnabled())
-            soonest = std::min(soonest, b->secondsUntilStepsMatter());
+        if (!b || !b->started_ || !b->isActiveAndEnabled()) continue;
+        const double due = b->secondsUntilStepsMatter();
+        const double frame = smooth && due <= 0 ? b->smoothFrameSeconds() : 0;
+        if (frame > 0) {
+            *smooth = std::min(*smooth, frame);
+        } else {
+            soonest = std::min(soonest, due);
+        }
     }
     return soonest;
 }

@@ -97,6 +97,8 @@ struct RuntimeOptions {
 // A stall (a dragged window, a debugger, a hidden page) is not allowed to leap
 // the game ahead by more than this in one frame.
 inline constexpr double kLongestFrameSeconds = 0.1;
+// A driver's frames, while anything runs, come no closer than this.
+inline constexpr double kShortestFrameSeconds = 1.0 / 60;
 
 class Runtime {
   public:
@@ -115,6 +117,10 @@ class Runtime {
     // animation or burst, a task awaiting the next frame, a behaviour's steps),
     // kNeverDue when nothing but input can change anything.
     double secondsUntilDue() const;
+    // When a sleeping driver needs its next frame: the same, but a behaviour's
+    // steps that change something in every frame want one only as often as
+    // they show smoothly (`smoothFrameSeconds`).
+    double secondsUntilFrameWanted() const;
     // The coming frame may last until what is due now, plus the longest frame:
     // a driver calls it when it slept until `secondsUntilDue`.
     void allowLongFrame() { longestFrame_ = kLongestFrameSeconds + secondsUntilDue(); }
@@ -232,7 +238,9 @@ class Runtime {
     void runInvocations();
     void stepAnimations();
     void dispatchInput();
-    double secondsUntilStepsDue() const;
+    bool somethingRunsEveryFrame() const;
+    double secondsUntilWaitsDue() const;
+    double secondsUntilStepsDue(double* smooth = nullptr) const;
     double secondsUntilInvocationDue() const;
 
     Backend& backend_;

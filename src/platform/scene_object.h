@@ -99,6 +99,11 @@ class Behaviour : public Component {
     // default for a behaviour with steps of its own; kNeverDue while they only
     // follow other things (input, tasks, delayed calls, the screen).
     virtual double secondsUntilStepsMatter() const;
+    // While its steps change something in every frame, the longest game time
+    // between frames that still shows the change smoothly (a slow turn moves a
+    // pixel in more than a frame): a driver that sleeps may let that much pass.
+    // 0, the default: every frame shows something new.
+    virtual double smoothFrameSeconds() const { return 0; }
 
   protected:
     virtual void start() {}

@@ -190,7 +190,8 @@ int runDesktop(const std::vector<std::string>& args, const SceneTable& scenes, s
             // A timed run ends on time even when nothing else is due.
             const double left =
                 options.timed ? runnerOptions.seconds - runtime.clock().now() : kNeverDue;
-            if (backend->pace(std::min(app.secondsUntilDue(), left))) runtime.allowLongFrame();
+            if (backend->pace(std::min(app.secondsUntilFrameWanted(), left)))
+                runtime.allowLongFrame();
         }
     }
     if (options.timed) {

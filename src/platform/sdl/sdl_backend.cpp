@@ -22,7 +22,7 @@
 namespace flagtable {
 namespace {
 
-constexpr double kFramePeriod = 1.0 / 60;
+constexpr double kFramePeriod = kShortestFrameSeconds;
 constexpr double kShakeSeconds = 0.35;
 constexpr float kShakePixels = 10;
 
