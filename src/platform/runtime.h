@@ -24,9 +24,10 @@
 //      from the objects when something marked the picture changed (see
 //      scene_object.h) or the screen's size differs, else the last one again.
 // Between frames `secondsUntilDue` says when the next one is needed, so that a
-// driver may sleep until then; after such a sleep (`allowLongFrame`) the next
-// frame may last up to that time plus the usual longest frame, so that a sleep
-// neither skips nor delays anything that was due.
+// driver may sleep until then (`secondsUntilFrameWanted` lets a slow motion
+// wait for as long as it still looks smooth); after such a sleep
+// (`allowLongFrame`) the next frame may last up to that time plus the usual
+// longest frame, so that a sleep neither skips nor delays anything that was due.
 // Components created during a frame wake at once; their first-frame step comes
 // in step 4 of the next frame. A destroyed object drops out of every look-up
 // and gets no further calls at once; its memory goes in step 10.
