@@ -488,21 +488,48 @@ TEST(PictureMarks, ThePlayTimeBuildsOneListForEachStepOfItsRing) {
     EXPECT_GT(globe.host.secondsUntilDue(), 0.5) << "the next step is a second away";
 }
 
-// As the desktop drives it: frames a step apart while something runs, else a
-// sleep until the next thing is due. The ring's step is one frame, not two.
+// Drives a game as the desktop does: frames a step apart while something
+// runs, else a sleep until the next frame is due, or with `smooth` wanted.
+class SleepingDriver {
+  public:
+    SleepingDriver(ScriptedGame& game, bool smooth) : game_(game), smooth_(smooth) {
+        game_.backend.nextSleep = [this] { return std::max(kStep, until()); };
+    }
+    SleepingDriver(const SleepingDriver&) = delete;
+    SleepingDriver& operator=(const SleepingDriver&) = delete;
+
+    bool frame() {
+        if (until() > kStep) game_.host.runtime().allowLongFrame();
+        return game_.host.frame();
+    }
+    // Frames from now until `time`.
+    std::uint64_t framesUntil(double time) {
+        Runtime& runtime = game_.host.runtime();
+        const auto before = runtime.clock().frame();
+        while (runtime.clock().now() < time - 1e-9 && frame()) {
+        }
+        return runtime.clock().frame() - before;
+    }
+
+  private:
+    double until() const {
+        return smooth_ ? game_.host.secondsUntilFrameWanted() : game_.host.secondsUntilDue();
+    }
+
+    ScriptedGame& game_;
+    bool smooth_;
+};
+
+// As the desktop drives it: the ring's step is one frame, not two.
 TEST(PictureMarks, ThePlayTimeSleepsASecondBetweenTheStepsOfItsRing) {
     ScriptedGame globe("Menu", "at 2 click Play Button\n", {}, 0);
     Runtime& runtime = globe.host.runtime();
-    globe.backend.nextSleep = [&] { return std::max(kStep, globe.host.secondsUntilDue()); };
-    const auto frame = [&] {
-        if (globe.host.secondsUntilDue() > kStep) runtime.allowLongFrame();
-        return globe.host.frame();
-    };
+    SleepingDriver driver(globe, false);
     ASSERT_TRUE(globe.host.boot());
-    while (runtime.clock().now() < 20) ASSERT_TRUE(frame());
+    while (runtime.clock().now() < 20) ASSERT_TRUE(driver.frame());
     const auto frames = runtime.clock().frame();
     const auto builds = runtime.drawListsBuilt();
-    while (runtime.clock().now() < 50) ASSERT_TRUE(frame());
+    while (runtime.clock().now() < 50) ASSERT_TRUE(driver.frame());
     EXPECT_EQ(runtime.clock().frame() - frames, 30u);
     EXPECT_EQ(runtime.drawListsBuilt() - builds, 30u);
 }
@@ -529,29 +556,12 @@ TEST(PictureMarks, TheRevealWalksTheWorldOnlyWhileTheCameraMoves) {
 // comes when its edge has moved about a pixel, 30 a second at the least, and
 // the round happens as in one woken whenever anything is due, nothing later.
 TEST(SmoothFrames, WhileOnlyTheSpinnerTurnsAFrameComesForAPixelOfItsTurn) {
-    struct Run {
-        ScriptedGame game{"Menu", "at 2 click Play Button\nat 305 tap 640 360\n", {}, 0};
-        bool smooth;
-        double until() const {
-            return smooth ? game.host.secondsUntilFrameWanted() : game.host.secondsUntilDue();
-        }
-        // Frames from now until `time`.
-        std::uint64_t framesUntil(double time) {
-            Runtime& runtime = game.host.runtime();
-            const auto before = runtime.clock().frame();
-            while (runtime.clock().now() < time - 1e-9) {
-                if (until() > kStep) runtime.allowLongFrame();
-                if (!game.host.frame()) break;
-            }
-            return runtime.clock().frame() - before;
-        }
-        float spinnerTurn() {
-            float degrees = 0;
-            game.host.runtime().forEachObject([&](GameObject& o) {
-                if (o.name() == "Spinner") degrees = o.localRotationZ();
-            });
-            return degrees;
-        }
+    const auto spinnerTurn = [](Runtime& runtime) {
+        float degrees = 0;
+        runtime.forEachObject([&](GameObject& o) {
+            if (o.name() == "Spinner") degrees = o.localRotationZ();
+        });
+        return degrees;
     };
     struct Case {
         ScreenSize screen;
@@ -560,25 +570,27 @@ TEST(SmoothFrames, WhileOnlyTheSpinnerTurnsAFrameComesForAPixelOfItsTurn) {
     for (const Case c : {Case{{1280, 720}, 30}, Case{{720, 1280}, 30}, Case{{1920, 1080}, 38.4},
                          Case{{3840, 2160}, 60}}) {
         SCOPED_TRACE(std::to_string(c.screen.width) + "x" + std::to_string(c.screen.height));
-        Run due{.smooth = false}, wanted{.smooth = true};
-        for (Run* run : {&due, &wanted}) {
-            run->game.backend.setScreen(c.screen);
-            run->game.backend.nextSleep = [run] { return std::max(kStep, run->until()); };
-            ASSERT_TRUE(run->game.host.boot());
-            run->framesUntil(318);
+        const char* script = "at 2 click Play Button\nat 305 tap 640 360\n";
+        ScriptedGame dueGame("Menu", script, {}, 0), wantedGame("Menu", script, {}, 0);
+        SleepingDriver due(dueGame, false), wanted(wantedGame, true);
+        for (auto [game, driver] : {std::pair{&dueGame, &due}, std::pair{&wantedGame, &wanted}}) {
+            game->backend.setScreen(c.screen);
+            ASSERT_TRUE(game->host.boot());
+            driver->framesUntil(318);
         }
         EXPECT_NEAR(static_cast<double>(due.framesUntil(324)), 6 * 60, 3);
         // Other things due (the tiles' sounds) add a few.
         EXPECT_NEAR(static_cast<double>(wanted.framesUntil(324)), 6 * c.framesPerSecond, 10);
         due.framesUntil(345);
         wanted.framesUntil(345);
-        const double later =
-            wanted.game.host.runtime().clock().now() - due.game.host.runtime().clock().now();
-        EXPECT_NEAR(wanted.spinnerTurn() - due.spinnerTurn(), rotate::kDegreesPerSecond * later,
-                    0.05);
-        const auto& expected = due.game.output.traces;
-        const auto& seen = wanted.game.output.traces;
-        ASSERT_EQ(wanted.game.output.traceTexts(), due.game.output.traceTexts());
+        Runtime& dueRuntime = dueGame.host.runtime();
+        Runtime& wantedRuntime = wantedGame.host.runtime();
+        const double later = wantedRuntime.clock().now() - dueRuntime.clock().now();
+        EXPECT_NEAR(spinnerTurn(wantedRuntime) - spinnerTurn(dueRuntime),
+                    rotate::kDegreesPerSecond * later, 0.05);
+        const auto& expected = dueGame.output.traces;
+        const auto& seen = wantedGame.output.traces;
+        ASSERT_EQ(wantedGame.output.traceTexts(), dueGame.output.traceTexts());
         // Frames that land on their due times are never later than steady
         // ones: the tiles' waits that last no whole number of frames come sooner.
         for (std::size_t i = 0; i < seen.size(); ++i)
