@@ -350,6 +350,31 @@ TEST(ScenePainter, OpaqueTilesMeetingEdgeToEdgeLeaveNoSeam) {
     }
 }
 
+// What stays on the screen stays made while frame after frame only something
+// else changes, so that the next frame drawing it all (a shake) makes nothing
+// again and is the fresh picture.
+TEST(ScenePainter, WhatStaysOnTheScreenStaysMadeWhileOnlySomethingElseChanges) {
+    Canvas canvas(kScreen);
+    if (!canvas.painter) GTEST_SKIP() << "no software renderer: " << SDL_GetError();
+    DrawList list = scene();
+    list.items.push_back(item(6, DrawKind::Quad, {2, 2}, {0, 0}, {8, 8}, {0, 0, 0, 1}));
+    canvas.draw(list);
+    const std::size_t textures = canvas.painter->texturesHeld();
+    const std::size_t shapes = canvas.painter->shapesHeld();
+    ASSERT_GT(textures, 0u);
+    ASSERT_GT(shapes, 0u);
+    // Ten minutes of a clock ticking once a second.
+    for (int second = 1; second <= 600; ++second) {
+        list.items.back().color.r = static_cast<float>(second % 2);
+        ++list.signature;
+        canvas.draw(list);
+    }
+    EXPECT_EQ(canvas.painter->texturesHeld(), textures);
+    EXPECT_EQ(canvas.painter->shapesHeld(), shapes);
+    EXPECT_EQ(largestDifference(canvas.draw(list, {3, -2}), Canvas(kScreen).draw(list, {3, -2})),
+              0);
+}
+
 // A picture read ahead is the one read when asked for; one that cannot be
 // read is not read again.
 TEST(SpriteTextures, APictureReadAheadIsThePictureAskedForLater) {

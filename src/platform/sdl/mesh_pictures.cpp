@@ -155,6 +155,10 @@ bool MeshPictures::draw(std::uint64_t key, SDL_Color color) {
     return true;
 }
 
+void MeshPictures::keep(std::uint64_t key) {
+    if (auto it = entries_.find(key); it != entries_.end()) it->second.lastUsed = frame_;
+}
+
 void MeshPictures::endFrame() {
     constexpr std::uint64_t kKeepUnusedFrames = 120;
     ++frame_;

@@ -39,6 +39,9 @@ class MeshPictures {
                  const PixelRect& area, int screenHeight);
     // Draws the prepared picture tinted; false when there is none.
     bool draw(std::uint64_t key, SDL_Color color);
+    // Counts the picture `key` as drawn in this frame, if it is made: its
+    // shape is still on the screen, where nothing changed over it.
+    void keep(std::uint64_t key);
     // Ends a drawn frame: lets go of pictures not drawn for a while.
     void endFrame();
     // Whether two of the mesh's triangles overlap (remembered by mesh id).

@@ -322,7 +322,10 @@ void ScenePainter::prepareItems(std::size_t from, std::size_t to, const DirtyReg
         if (hiddenUnread_[i]) continue;
         const bool shown = std::any_of(region.rects().begin(), region.rects().end(),
                                        [&](const PixelRect& r) { return overlaps(areas_[i], r); });
-        if (!shown && !region.all()) continue;
+        if (!shown && !region.all()) {
+            keepPictures(i);
+            continue;
+        }
         const Affine2D m = shift_ * item.toScreen;
         // The software renderer fills translucent shapes as runs instead.
         if (item.kind == DrawKind::Mesh && item.mesh && sdlColor(item.color).a < 255 &&
@@ -349,12 +352,27 @@ bool ScenePainter::drawnAsRuns(std::size_t index) {
     return sdlColor(item.color).a == 255 || !meshPictures_.overlapping(*item.mesh);
 }
 
+void ScenePainter::keepPictures(std::size_t index) {
+    // What an item still on the screen is drawn with stays made, however long
+    // nothing changes over it: the next frame that draws it all (a shake)
+    // would otherwise make it all again.
+    const DrawItem& item = list_->items[index];
+    if (item.kind == DrawKind::Quad && item.sprite) sprites_.keep(*item.sprite);
+    if (item.kind != DrawKind::Mesh || !item.mesh) return;
+    meshPictures_.keep(pictureKey(item));
+    if (software_) shapeRuns_.keep(runsKey(index));
+}
+
+std::uint64_t ScenePainter::runsKey(std::size_t index) const {
+    Hasher key(pictureKey(list_->items[index]));
+    key.add(hidden_.of(index).hiddenBy);
+    return key.value();
+}
+
 ShapeRuns::Shape ScenePainter::runsShape(std::size_t index, const Affine2D& toScreen) const {
     const DrawItem& item = list_->items[index];
     const HiddenParts::Left left = hidden_.of(index);
-    Hasher key(pictureKey(item));
-    key.add(left.hiddenBy);
-    return {key.value(),
+    return {runsKey(index),
             item.mesh.get(),
             left.indices,
             toScreen,

@@ -55,6 +55,8 @@ class ScenePainter {
     const std::vector<PixelRect>& drawnRects() const { return drawnRects_; }
     // Sprite textures held now.
     std::size_t texturesHeld() const { return sprites_.held(); }
+    // Shapes whose runs of pixels are held now.
+    std::size_t shapesHeld() const { return shapeRuns_.held(); }
     // Whether the last draw's world stood still since the draw before and was
     // copied from its held picture.
     bool worldFromCache() const { return worldFromCache_; }
@@ -85,6 +87,9 @@ class ScenePainter {
     // Whether the software renderer fills the item's shape as runs of pixels.
     bool drawnAsRuns(std::size_t index);
     ShapeRuns::Shape runsShape(std::size_t index, const Affine2D& toScreen) const;
+    std::uint64_t runsKey(std::size_t index) const;
+    // Counts what an item not drawn again in this frame is drawn with as used.
+    void keepPictures(std::size_t index);
     void drawText(const DrawItem& item);
     // The window's own pixels when the frame is drawn straight into them.
     SDL_Surface* windowPixels() const;

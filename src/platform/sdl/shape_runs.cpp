@@ -96,6 +96,10 @@ void ShapeRuns::addSlices(std::size_t shape) {
     for (std::size_t k = 0; k < count; ++k) slices_.push_back({shape, k, count});
 }
 
+void ShapeRuns::keep(std::uint64_t key) {
+    if (auto it = entries_.find(key); it != entries_.end()) it->second.lastUsed = frame_;
+}
+
 void ShapeRuns::endFrame() {
     ++frame_;
     std::erase_if(entries_,

@@ -42,8 +42,12 @@ class ShapeRuns {
     // Finds ahead the runs of a frame's shapes that changed, on the workers
     // when there are enough of them to share; `of` then finds them kept.
     void findAhead(std::span<const Shape> shapes);
+    // Counts the shape `key` as drawn in this frame, if its runs are held: it
+    // is still on the screen, where nothing changed over it.
+    void keep(std::uint64_t key);
     // Ends a drawn frame: lets go of the runs of shapes not drawn for a while.
     void endFrame();
+    std::size_t held() const { return entries_.size(); }
 
   private:
     struct Entry {

@@ -49,6 +49,10 @@ bool SpriteTextures::known(const Sprite& sprite) const {
     return entries_.contains(sprite.id);
 }
 
+void SpriteTextures::keep(const Sprite& sprite) {
+    if (auto it = entries_.find(sprite.id); it != entries_.end()) it->second.lastUsed = frame_;
+}
+
 void SpriteTextures::finishReading(Entry& entry) const {
     entry.picture = made(entry.reading.get());
 }

@@ -50,6 +50,9 @@ class SpriteTextures {
     void readAhead(const Sprite& sprite);
     // Whether the picture is read, or being read.
     bool known(const Sprite& sprite) const;
+    // Counts the picture as drawn in this frame, if it is held: it is still on
+    // the screen, where nothing changed over it.
+    void keep(const Sprite& sprite);
     // Ends a drawn frame: makes the textures of pictures read ahead, and lets
     // go of what has not been drawn for a while.
     void endFrame();
