@@ -1,14 +1,20 @@
 // The browser app: the page calls main after the start tap with its address's
 // query string; main boots the scene table and hands the frames to the page's
 // animation frames. Everything lives in statics, since main returns while the
-// page goes on.
+// page goes on. While the game waits (the play time's clock ticks once a
+// second), the animation frames it does not want are let pass, and over
+// longer waits none are asked for until a timer or a wake from the page.
 
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
 #include <emscripten/html5.h>
 
+#include <cmath>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
+#include <utility>
 
 #include "platform/app_host.h"
 #include "platform/object_dump.h"
@@ -107,8 +113,43 @@ bool fastNow() {
     return app->host.runtime().clock().now() < app->launch.fastUntil;
 }
 
-EM_BOOL frame(double timestampMs, void*) {
-    if (!backend().beginFrame(timestampMs)) return EM_TRUE;
+// A scripted page with a fixed frame time runs a game frame in every animation frame.
+bool paced() {
+    return app->host.runtime().clock().fixedStep() == 0;
+}
+
+EM_BOOL frame(double timestampMs, void*);
+
+// Whether the page is asking for animation frames, the timer that will ask
+// again, and whether the game has ended (then nothing asks again).
+bool asking = false;
+long resumeTimer = 0;
+bool ended = false;
+
+void askForFrames(void* = nullptr) {
+    resumeTimer = 0;
+    if (asking || ended) return;
+    asking = true;
+    emscripten_request_animation_frame_loop(frame, nullptr);
+}
+
+void wakeUp() {
+    if (resumeTimer) emscripten_clear_timeout(std::exchange(resumeTimer, 0));
+    askForFrames();
+}
+
+// After an animation frame: whether to be given the next one.
+EM_BOOL askAgain(double timestampMs) {
+    if (!paced()) return EM_TRUE;
+    const std::optional<double> pause = backend().pacer().pauseMs(timestampMs);
+    if (!pause) return EM_TRUE;
+    asking = false;
+    if (std::isfinite(*pause)) resumeTimer = emscripten_set_timeout(askForFrames, *pause, nullptr);
+    return EM_FALSE;
+}
+
+// Runs the game's frames of one animation frame; false once the game ends.
+bool runFrames() {
     const double start = emscripten_get_now();
     int frames = 0;
     bool going = true;
@@ -126,7 +167,22 @@ EM_BOOL frame(double timestampMs, void*) {
     }
     if (app->launch.scripted)
         ft_hook_frame(app->host.runtime().clock().now(), frames, emscripten_get_now() - start);
-    return going ? EM_TRUE : EM_FALSE;
+    return going;
+}
+
+EM_BOOL frame(double timestampMs, void*) {
+    flagtable::WebBackend& web = backend();
+    flagtable::FramePacer& pacer = web.pacer();
+    if (paced() && !pacer.due(timestampMs)) return askAgain(timestampMs);
+    if (!web.beginFrame(timestampMs)) return EM_TRUE;
+    // The frames let pass were waited through, as a sleeping desktop waits.
+    if (pacer.framesWentBy()) app->host.runtime().allowLongFrame();
+    if (!runFrames()) {
+        ended = true;
+        return EM_FALSE;
+    }
+    if (paced()) pacer.ran(timestampMs, web.busy() ? 0 : app->host.secondsUntilFrameWanted());
+    return askAgain(timestampMs);
 }
 
 }  // namespace
@@ -152,6 +208,7 @@ int main(int argc, char** argv) {
     app = std::make_unique<App>(std::move(launch), std::move(scenes));
     app->host.boot();
     ft_mark_booted();
-    emscripten_request_animation_frame_loop(frame, nullptr);
+    backend().setWakeHandler(wakeUp);
+    askForFrames();
     return 0;
 }

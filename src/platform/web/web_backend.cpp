@@ -77,6 +77,9 @@ EMSCRIPTEN_KEEPALIVE void flagtable_visibility(int visible) {
 EMSCRIPTEN_KEEPALIVE void flagtable_asset_arrived(const char* file) {
     if (current) current->assetArrived(file);
 }
+EMSCRIPTEN_KEEPALIVE void flagtable_wake() {
+    if (current) current->wake();
+}
 }
 
 WebBackend::WebBackend() {
@@ -134,6 +137,16 @@ void WebBackend::setVisible(bool visible) {
     // The hidden time is no frame's: the next one starts afresh and draws.
     timer_.restart();
     forceRedraw_ = true;
+    wake();
+}
+
+void WebBackend::wake() {
+    pacer_.wake();
+    if (wakeHandler_) wakeHandler_();
+}
+
+bool WebBackend::busy() const {
+    return ft_movie_active();
 }
 
 void WebBackend::pointerEvent(int kind, int id, double cssX, double cssY) {
@@ -149,6 +162,7 @@ void WebBackend::pointerEvent(int kind, int id, double cssX, double cssY) {
             input_.up(id);
             break;
     }
+    wake();
 }
 
 std::optional<ImageInfo> WebBackend::probeImage(const std::string& file) {
@@ -166,6 +180,7 @@ bool WebBackend::assetAvailable(const std::filesystem::path& file) {
 void WebBackend::assetArrived(const std::string& file) {
     audio_.fileArrived(file);
     forceRedraw_ = true;
+    wake();
 }
 
 bool WebBackend::wantsDrawList() const {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/backend.h"
+#include "platform/web/frame_pacer.h"
 #include "platform/web/web_audio.h"
 #include "platform/web/web_input.h"
 
@@ -15,7 +17,10 @@ class GlPainter;
 // page sizes in device pixels, the page's pointer events, Web Audio, a <video>
 // for movies, and the device services. The page's script (web_backend.js) must
 // be loaded with the module. Frames whose picture would not change are not
-// drawn again.
+// drawn again. Its pacer says which animation frames run the game's; what
+// comes from the page (a touch, the page shown or resized, a file) wakes it
+// and calls the wake handler, so that a page that stopped asking for
+// animation frames asks again.
 class WebBackend : public Backend, public DeviceServices {
   public:
     WebBackend();
@@ -30,6 +35,12 @@ class WebBackend : public Backend, public DeviceServices {
     // Off while several frames run in one animation frame: only the last is worth drawing,
     // so no draw list is asked for until it is on again.
     void setPresenting(bool presenting) { presenting_ = presenting; }
+    FramePacer& pacer() { return pacer_; }
+    void setWakeHandler(std::function<void()> handler) { wakeHandler_ = std::move(handler); }
+    void wake();
+    // Whether the page shows something that moves by itself (a movie): a
+    // game frame in every animation frame then.
+    bool busy() const;
 
     // Backend.
     double nextFrameTime() override { return frameSeconds_; }
@@ -71,6 +82,8 @@ class WebBackend : public Backend, public DeviceServices {
     WebAudio audio_;
     PointerInput input_;
     FrameTimer timer_;
+    FramePacer pacer_;
+    std::function<void()> wakeHandler_;
     ScreenSize screen_;
     double frameSeconds_ = FrameTimer::kFirstFrameSeconds;
     bool visible_ = true;

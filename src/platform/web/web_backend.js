@@ -153,6 +153,10 @@ var flagtableWeb = {
         canvas.addEventListener('pointermove', (e) => send(1, e));
         canvas.addEventListener('pointerup', (e) => send(2, e));
         canvas.addEventListener('pointercancel', (e) => send(2, e));
+        // A new size is drawn at once, though the game may be waiting for nothing; the
+        // page's own listeners, added first, have sized the canvas by then.
+        new ResizeObserver(() => _flagtable_wake()).observe(canvas);
+        window.addEventListener('resize', () => _flagtable_wake());
         document.addEventListener('visibilitychange', () => {
             const visible = !document.hidden;
             _flagtable_visibility(visible);

@@ -184,6 +184,72 @@ for (const view of views) {
     await context.close();
 }
 
+// A page at rest: through the play time the game wants a frame once a second (its clock),
+// so the page lets the other animation frames pass and asks for none in between, while the
+// game's clock keeps the page's time. A touch and a new size still get the next animation frame.
+{
+    const view = views[0];
+    const context = await browser.newContext({
+        viewport: view.viewport, deviceScaleFactor: view.deviceScaleFactor, hasTouch: true, isMobile: true,
+    });
+    const page = await context.newPage();
+    const problems = [];
+    page.on('pageerror', (e) => problems.push(String(e)));
+    await startWithTap(page, query({ seed, set: sets, script: 'at 2 click Play Button\n' }));
+    await page.waitForSelector('video', { state: 'detached', timeout: 15000 });
+    await untilTime(page, 8, 30000);
+    const rest = await page.evaluate(() => new Promise((resolve) => {
+        const hook = flagtableWeb.test;
+        const from = performance.now();
+        const frames = hook.frames;
+        let animationFrames = 0;
+        const count = () => {
+            ++animationFrames;
+            if (performance.now() - from < 3000) { requestAnimationFrame(count); return; }
+            const ran = hook.workMs.filter((w) => w.at >= from);
+            resolve({ animationFrames, frames: hook.frames - frames, ran });
+        };
+        requestAnimationFrame(count);
+    }));
+    check(rest.frames <= 12 && rest.animationFrames >= 10 * rest.frames,
+        `at rest in the play time: ${rest.frames} game frames in 3 s, of ${rest.animationFrames} animation frames`);
+    const [first, last] = [rest.ran[0], rest.ran[rest.ran.length - 1]];
+    const game = last.t - first.t, wall = (last.at - first.at) / 1000;
+    check(rest.ran.length >= 2 && Math.abs(game - wall) < 0.05,
+        `and the game's clock keeps the page's time (${game.toFixed(3)} s in ${wall.toFixed(3)} s)`);
+    // Each at rest: 60 ms after the frames of a clock tick, when the next is most of a second
+    // away.
+    const wakes = [
+        ['a new size', 'resize', () => page.setViewportSize(views[1].viewport)],
+        ['a touch', 'pointerdown', () => page.touchscreen.tap(views[1].viewport.width / 2, views[1].viewport.height / 3)],
+    ];
+    for (const [name, event, act] of wakes) {
+        await page.evaluate((type) => new Promise((resolve) => {
+            window.wokenBy = null;
+            window.addEventListener(type, () => { window.wokenBy ??= performance.now(); }, { capture: true });
+            const hook = flagtableWeb.test;
+            const last = () => hook.workMs[hook.workMs.length - 1].at;
+            let frames = -1;
+            const poll = () => {
+                if (frames < 0 && performance.now() - last() > 300) frames = hook.frames;
+                const ticked = frames >= 0 && hook.frames > frames;
+                if (ticked && performance.now() - last() > 60) resolve(); else setTimeout(poll, 2);
+            };
+            poll();
+        }), event);
+        await act();
+        const ms = await page.waitForFunction(() => {
+            const at = window.wokenBy;
+            const next = at && flagtableWeb.test.workMs.find((w) => w.at >= at);
+            return next && next.at - at;
+        }, null, { timeout: 5000, polling: 5 });
+        const latency = await ms.jsonValue();
+        check(latency < 200, `${name} at rest gets a game frame ${latency.toFixed(0)} ms later`);
+    }
+    check(problems.length === 0, `at rest: no page errors ${problems.join('; ')}`);
+    await context.close();
+}
+
 // A bad value: a message on the page, and the players' game.
 {
     const context = await browser.newContext({ viewport: views[1].viewport, hasTouch: true, isMobile: true });
