@@ -166,6 +166,18 @@ TEST(ScenePainter, DrawingWhatChangedGivesTheFreshPicture) {
     }
 }
 
+// Textures made ahead, in a frame that drew nothing, give the picture drawn
+// afresh, and hold the world from then on.
+TEST(ScenePainter, TexturesMadeAheadGiveTheFreshPicture) {
+    Canvas ahead(kScreen);
+    if (!ahead.painter) GTEST_SKIP() << "no software renderer: " << SDL_GetError();
+    ahead.painter->makeTargetsFor(kScreen);
+    const DrawList list = scene();
+    EXPECT_EQ(largestDifference(ahead.draw(list), Canvas(kScreen).draw(list)), 0);
+    ahead.draw(list);
+    EXPECT_TRUE(ahead.painter->worldFromCache());
+}
+
 // A world that changes everywhere in frame after frame is drawn straight on
 // the screen; once it stands still again it is held again, and every picture
 // on the way is the fresh one.

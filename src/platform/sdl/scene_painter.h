@@ -51,6 +51,10 @@ class ScenePainter {
     void draw(const DrawList& list, Vec2 offset);
     // The next draw draws everything: something else drew over the picture.
     void forget() { drawnBefore_ = false; }
+    // Makes the picture's textures for a screen of that size now, in a frame
+    // that draws nothing (a movie's), rather than in the first that draws: a
+    // screen's texture is megabytes to clear.
+    void makeTargetsFor(ScreenSize screen) { prepareTargets(screen); }
     // The rectangles of the screen the last draw changed (pixels from the top-left).
     const std::vector<PixelRect>& drawnRects() const { return drawnRects_; }
     // Sprite textures held now.

@@ -328,6 +328,7 @@ void SdlBackend::render(const DrawList& list) {
             forceRedraw_ = false;
             ++framesDrawn_;
         } else {
+            painter_->makeTargetsFor(screen_);
             ++framesSkipped_;
         }
         // The scene comes back in full when the movie ends.
