@@ -174,10 +174,12 @@ int runDesktop(const std::vector<std::string>& args, const SceneTable& scenes, s
         if (options.timed && runtime.clock().now() >= runnerOptions.seconds - kStampTolerance)
             break;
         const auto drawnBefore = backend->framesDrawn();
-        const double cpuBefore = threadCpuMs();
+        // The thread's CPU clock is a system call: read only for a timed run's figures.
+        const double cpuBefore = options.timed ? threadCpuMs() : 0;
         running = app.frame();
         if (backend->framesDrawn() != drawnBefore) {
-            drawnFrameCpuMs.emplace_back(runtime.clock().now(), threadCpuMs() - cpuBefore);
+            if (options.timed)
+                drawnFrameCpuMs.emplace_back(runtime.clock().now(), threadCpuMs() - cpuBefore);
             if (!firstShownMs) {
                 firstShownMs = std::chrono::duration<double, std::milli>(
                                    std::chrono::steady_clock::now() - launched)
