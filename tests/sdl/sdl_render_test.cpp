@@ -4,7 +4,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "platform/camera.h"
 #include "platform/particle_effect.h"
@@ -335,6 +338,61 @@ TEST_F(SdlRender, GlyphsAreDrawnOnceAndReusedWhileUnchanged) {
     scene.frames(2);
     EXPECT_EQ(scene.backend->framesDrawn(), 5u);
     EXPECT_EQ(scene.backend->atlasUploads(), withHello) << "glyphs once drawn are kept";
+}
+
+// Two labels, the second of many glyphs, turned by `turn` degrees (turned,
+// their glyphs come from the atlas's texture; upright, straight from the
+// atlas): the picture, with the second label added a frame after the first
+// when `later`; nothing when SDL cannot start.
+std::optional<std::vector<std::uint32_t>> twoLabels(float turn, bool later) {
+    const auto addLabel = [turn](GameObject& canvas, const char* text, float size, Vec2 box) {
+        GameObject& o = canvas.createChild(text);
+        o.setSizeDelta(box);
+        o.setLocalRotationZ(turn);
+        auto& label = o.addComponent<TextLabel>();
+        label.text = text;
+        label.fontSize = size;
+    };
+    constexpr const char* kFew = "Hej";
+    constexpr const char* kMany =
+        "ABCDEFGHIJ KLMNOPQRS TUVWXYZ abcdefghij klmnopqrs tuvwxyz 0123456789 ÅÄÖÜÉ åäöüé";
+    testing::SdlScene scene;
+    int clicks = 0;
+    const bool started = scene.start([&](Scene& s) {
+        buildScene(s, &clicks);
+        addLabel(*s.roots()[2], kFew, 14, {60, 20});
+        if (!later) addLabel(*s.roots()[2], kMany, 30, {300, 170});
+    });
+    if (!started) return std::nullopt;
+    scene.frames(1);
+    if (later) {
+        addLabel(*scene.runtime->find("Canvas"), kMany, 30, {300, 170});
+        scene.frames(1);
+    }
+    scene.capture();
+    return scene.pixels;
+}
+
+int litPixels(const std::vector<std::uint32_t>& pixels) {
+    return static_cast<int>(std::count_if(pixels.begin(), pixels.end(),
+                                          [](std::uint32_t p) { return (p & 0xff00) > 0xc000; }));
+}
+
+// Text that fills the glyph atlas past its texture's first rows makes the
+// texture taller: every glyph, from before and after, is drawn as a texture
+// made with all of them draws it, and as many pixels show as upright glyphs
+// taken straight from the atlas show.
+TEST(SdlRenderAtlas, GlyphsPastTheAtlasTexturesFirstRowsAreDrawnFromIt) {
+    const auto grown = twoLabels(4, true);
+    if (!grown) GTEST_SKIP() << "SDL cannot start";
+    const auto whole = twoLabels(4, false);
+    const auto upright = twoLabels(0, false);
+    ASSERT_TRUE(whole && upright);
+    ASSERT_EQ(grown->size(), whole->size());
+    EXPECT_EQ(std::mismatch(grown->begin(), grown->end(), whole->begin()).first, grown->end());
+    const int lit = litPixels(*upright);
+    EXPECT_GT(lit, 2000) << "the glyphs' pixels";
+    EXPECT_NEAR(litPixels(*grown), lit, lit / 6);
 }
 
 TEST_F(SdlRender, PicturesLongUnseenAreLetGoAndComeBack) {

@@ -90,6 +90,9 @@ void drawRect(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* sour
     SDL_RenderGeometry(renderer, texture, v, 4, indices, 6);
 }
 
+// The glyph atlas's texture is made this many rows high at first.
+constexpr int kAtlasRows = 64;
+
 // The rows of an atlas down to its last one with any coverage.
 int rowsInUse(const std::vector<std::uint8_t>& coverage, ScreenSize size) {
     for (int y = size.height; y > 0; --y) {
@@ -565,28 +568,47 @@ bool ScenePainter::blendTriangles(SDL_Color color) {
 
 void ScenePainter::refreshAtlas(GlyphAtlas& atlas) {
     const ScreenSize size{atlas.width(), atlas.height()};
-    const bool fresh =
-        !atlas_ || atlasSize_.width != size.width || atlasSize_.height != size.height;
-    if (fresh) {
-        if (atlas_) SDL_DestroyTexture(atlas_);
-        atlas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                   size.width, size.height);
-        if (!atlas_) return;
-        atlasSize_ = size;
-        SDL_SetTextureBlendMode(atlas_, SDL_BLENDMODE_BLEND);
-    }
     const std::optional<AtlasRect> dirty = atlas.takeDirty();
-    if (!dirty && !fresh) return;
     const std::vector<std::uint8_t>& coverage = atlas.pixels();
-    // The software renderer's new texture starts clear: of a new one only the
-    // rows down to the last glyph need sending.
-    const int rows = fresh && software_ ? rowsInUse(coverage, size) : size.height;
-    const AtlasRect r = fresh ? AtlasRect{0, 0, size.width, rows} : *dirty;
+    const bool newAtlas = !atlas_ || atlasOf_ != size;
+    int rowsWanted = atlasRows_;
+    if (newAtlas)
+        rowsWanted = rowsInUse(coverage, size);
+    else if (dirty)
+        rowsWanted = std::max(rowsWanted, dirty->y + dirty->height);
+    if (newAtlas || rowsWanted > atlasRows_) {
+        if (!makeAtlas(size, rowsWanted)) return;
+        // The software renderer's new texture starts clear: only the rows in
+        // use need sending.
+        uploadAtlas(coverage, size.width, {0, 0, size.width, software_ ? rowsWanted : atlasRows_});
+    } else if (dirty) {
+        uploadAtlas(coverage, size.width, *dirty);
+    }
+}
+
+bool ScenePainter::makeAtlas(ScreenSize size, int rowsWanted) {
+    // Rows down to the last glyph's, doubled as they fill: a whole atlas is
+    // a megabyte for the software renderer to clear, mostly of rows no glyph
+    // uses yet.
+    int rows = kAtlasRows;
+    while (rows < rowsWanted && rows < size.height) rows *= 2;
+    rows = std::min(rows, size.height);
+    if (atlas_) SDL_DestroyTexture(atlas_);
+    atlas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                               size.width, rows);
+    atlasOf_ = atlas_ ? size : ScreenSize{};
+    atlasRows_ = atlas_ ? rows : 0;
+    if (atlas_) SDL_SetTextureBlendMode(atlas_, SDL_BLENDMODE_BLEND);
+    return atlas_ != nullptr;
+}
+
+void ScenePainter::uploadAtlas(const std::vector<std::uint8_t>& coverage, int width,
+                               const AtlasRect& r) {
     if (r.width <= 0 || r.height <= 0) return;
     // White glyphs whose alpha is their coverage, tinted when drawn.
     upload_.resize(static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height));
     for (int y = 0; y < r.height; ++y) {
-        const std::uint8_t* row = &coverage[static_cast<std::size_t>(r.y + y) * size.width + r.x];
+        const std::uint8_t* row = &coverage[static_cast<std::size_t>(r.y + y) * width + r.x];
         std::uint32_t* out = &upload_[static_cast<std::size_t>(y) * r.width];
         for (int x = 0; x < r.width; ++x)
             out[x] = (static_cast<std::uint32_t>(row[x]) << 24) | 0xffffffu;

@@ -25,6 +25,7 @@ struct SDL_Vertex;
 namespace flagtable {
 
 class GlyphAtlas;
+struct AtlasRect;
 
 // Draws the runtime's draw list with an SDL renderer, through the renderer
 // alone (the software one, or a GPU's). The picture is held in a texture of
@@ -107,6 +108,8 @@ class ScenePainter {
     SDL_Surface* glyphsStraightInto();
     void drawParticles(const DrawItem& item);
     void refreshAtlas(GlyphAtlas& atlas);
+    bool makeAtlas(ScreenSize size, int rowsWanted);
+    void uploadAtlas(const std::vector<std::uint8_t>& coverage, int width, const AtlasRect& r);
     void remember(const DrawList& list, Vec2 offset);
     // Adds to the world's region where its held picture went stale.
     void mendWorld(DirtyRegion& world);
@@ -148,7 +151,8 @@ class ScenePainter {
     BlitCheck glyphBlits_{blitsAsGlyphBlend};
     std::vector<ShapeRuns::Shape> runsShapes_;  // this pass's, found ahead
     SDL_Texture* atlas_ = nullptr;
-    ScreenSize atlasSize_;
+    ScreenSize atlasOf_;  // the size of the atlas the texture holds rows of
+    int atlasRows_ = 0;   // the texture's
     std::uint64_t atlasUploads_ = 0;
     std::vector<std::uint32_t> upload_;  // the changed part of the atlas, as texture pixels
 };
