@@ -29,7 +29,9 @@ void FramePacer::measure(double timestampMs) {
 bool FramePacer::due(double timestampMs) {
     measure(timestampMs);
     // A quarter frame: timestamps that stand for the wanted time but round below it.
-    if (timestampMs + frameMs_ / 4 >= wantedAtMs_) return true;
+    const bool wanted = timestampMs + frameMs_ / 4 >= wantedAtMs_;
+    const bool spaced = !lastRunMs_ || timestampMs + frameMs_ / 2 >= *lastRunMs_ + shortestGapMs_;
+    if (wanted && spaced) return true;
     wentBy_ = true;
     return false;
 }
@@ -37,6 +39,7 @@ bool FramePacer::due(double timestampMs) {
 void FramePacer::ran(double timestampMs, double seconds) {
     wantedAtMs_ = std::isinf(seconds) ? std::numeric_limits<double>::infinity()
                                       : timestampMs + seconds * 1000;
+    lastRunMs_ = timestampMs;
     wentBy_ = false;
 }
 

@@ -9,10 +9,11 @@ namespace flagtable {
 // says when it wants the next (`Runtime::secondsUntilFrameWanted`): animation
 // frames before then are let pass, and when that is more than a few of them
 // away the page stops asking for animation frames and sets a timer for a
-// couple of frames before it. Anything from outside (a touch, the page shown
-// or resized, a file arrived) wakes it for the next animation frame. Times are
-// the animation frames' timestamps (milliseconds), which the game's clock
-// follows.
+// couple of frames before it. Game frames come no closer than the shortest
+// gap given, to within half an animation frame: a 120 Hz display runs the
+// game at 60 while anything moves, a 90 Hz one at 90. Anything from outside (a touch, the page
+// shown or resized, a file arrived) wakes it for the next animation frame. Times are the animation
+// frames' timestamps (milliseconds), which the game's clock follows.
 class FramePacer {
   public:
     // Animation frames come this far apart until their timestamps say otherwise.
@@ -20,6 +21,8 @@ class FramePacer {
     // A wait of at most this many animation frames lets them pass; a longer
     // one stops asking for them.
     static constexpr int kFramesLetPass = 6;
+
+    explicit FramePacer(double shortestGapSeconds) : shortestGapMs_(shortestGapSeconds * 1000) {}
 
     // Whether the animation frame at `timestampMs` runs the game's frame.
     bool due(double timestampMs);
@@ -39,7 +42,9 @@ class FramePacer {
   private:
     void measure(double timestampMs);
 
+    const double shortestGapMs_;
     double wantedAtMs_ = 0;
+    std::optional<double> lastRunMs_;
     std::optional<double> lastMs_;
     double frameMs_ = kNominalFrameMs;
     bool wentBy_ = false;

@@ -8,6 +8,7 @@
 
 #include "platform/draw_list.h"
 #include "platform/media_probe.h"
+#include "platform/runtime.h"
 #include "platform/web/gl_painter.h"
 #include "platform/web/web_language.h"
 #include "platform/web/web_preferences_store.h"
@@ -82,7 +83,7 @@ EMSCRIPTEN_KEEPALIVE void flagtable_wake() {
 }
 }
 
-WebBackend::WebBackend() {
+WebBackend::WebBackend() : pacer_(kShortestFrameSeconds) {
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.minorVersion = 0;

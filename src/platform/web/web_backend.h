@@ -82,7 +82,7 @@ class WebBackend : public Backend, public DeviceServices {
     WebAudio audio_;
     PointerInput input_;
     FrameTimer timer_;
-    FramePacer pacer_;
+    FramePacer pacer_;  // spaced as the desktop's frames
     std::function<void()> wakeHandler_;
     ScreenSize screen_;
     double frameSeconds_ = FrameTimer::kFirstFrameSeconds;
