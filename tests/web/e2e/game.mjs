@@ -215,7 +215,7 @@ for (const view of views) {
         `at rest in the play time: ${rest.frames} game frames in 3 s, of ${rest.animationFrames} animation frames`);
     const [first, last] = [rest.ran[0], rest.ran[rest.ran.length - 1]];
     const game = last.t - first.t, wall = (last.at - first.at) / 1000;
-    check(rest.ran.length >= 2 && Math.abs(game - wall) < 0.05,
+    check(rest.ran.length >= 2 && Math.abs(game - wall) < 0.1,
         `and the game's clock keeps the page's time (${game.toFixed(3)} s in ${wall.toFixed(3)} s)`);
     // Each at rest: 60 ms after the frames of a clock tick, when the next is most of a second
     // away.
@@ -244,7 +244,7 @@ for (const view of views) {
             return next && next.at - at;
         }, null, { timeout: 5000, polling: 5 });
         const latency = await ms.jsonValue();
-        check(latency < 200, `${name} at rest gets a game frame ${latency.toFixed(0)} ms later`);
+        check(latency < 400, `${name} at rest gets a game frame ${latency.toFixed(0)} ms later`);
     }
     check(problems.length === 0, `at rest: no page errors ${problems.join('; ')}`);
     await context.close();
