@@ -11,9 +11,10 @@ namespace flagtable {
 // away the page stops asking for animation frames and sets a timer for a
 // couple of frames before it. Game frames come no closer than the shortest
 // gap given, to within half an animation frame: a 120 Hz display runs the
-// game at 60 while anything moves, a 90 Hz one at 90. Anything from outside (a touch, the page
-// shown or resized, a file arrived) wakes it for the next animation frame. Times are the animation
-// frames' timestamps (milliseconds), which the game's clock follows.
+// game at 60 while anything moves, a 90 Hz one at 90. Anything from outside
+// (a touch, the page shown or resized, a file arrived) wakes it for the next
+// animation frame. Times are the animation frames' timestamps (milliseconds),
+// which the game's clock follows.
 class FramePacer {
   public:
     // Animation frames come this far apart until their timestamps say otherwise.
