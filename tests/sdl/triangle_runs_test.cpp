@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -88,6 +89,35 @@ Shape scattered() {
     return shape;
 }
 
+// Small right-angled triangles across the edges of `clip`, their square
+// corner and legs facing it, each a group of its own (the same triangle a
+// group's count of times): a group a pixel too far in or out of view is a
+// triangle's pixels lost.
+Shape acrossTheEdges(const SDL_Rect& clip) {
+    Shape shape;
+    shape.toScreen = {1, 0, 0, 1, 0, 0};
+    // `at` from the top-left, as the clip; legs `away` from it.
+    const auto add = [&shape](Vec2 at, Vec2 away) {
+        const auto first = static_cast<std::uint32_t>(shape.vertices.size());
+        for (const Vec2 c : {Vec2{0, 0}, Vec2{away.x, 0}, Vec2{0, away.y}})
+            shape.vertices.push_back({at.x + c.x, static_cast<float>(kHeight) - (at.y + c.y)});
+        for (std::size_t k = 0; k < TriangleRuns::kGroupTriangles; ++k)
+            shape.indices.insert(shape.indices.end(), {first, first + 1, first + 2});
+    };
+    const auto left = static_cast<float>(clip.x), right = static_cast<float>(clip.x + clip.w);
+    const auto top = static_cast<float>(clip.y), bottom = static_cast<float>(clip.y + clip.h);
+    int step = 0;
+    for (float off = -3; off <= 3; off += 0.25f, ++step) {
+        const float size = 2 + 0.5f * static_cast<float>(step % 5);
+        const float along = 10 + 3 * static_cast<float>(step);
+        add({left + off, top + along}, {-size, size});
+        add({right + off, top + along}, {size, size});
+        add({left + along, top + off}, {size, -size});
+        add({left + along, bottom + off}, {size, size});
+    }
+    return shape;
+}
+
 // The land of the committed world map at a scale, `at` (map units) in the middle.
 Shape land(float scale, Vec2 at) {
     std::string error;
@@ -118,23 +148,36 @@ Picture drawnByTriangles(const Shape& shape, const SDL_Rect& clip, SDL_BlendMode
     return target.picture();
 }
 
-Picture drawnByRuns(const Shape& shape, const SDL_Rect& clip, SDL_BlendMode mode, int& area) {
+struct Drawn {
+    Picture picture;
+    int area = 0;  // of the runs, counted twice where they overlap
+    std::size_t groups = 0, groupsInView = 0;
+};
+
+Drawn drawnByRuns(const Shape& shape, const SDL_Rect& clip, SDL_BlendMode mode) {
     std::vector<std::uint32_t> indices = shape.indices;
     // A triangle past the vertices is none.
     indices.insert(indices.end(), {0, 1, 1u << 30});
     std::vector<TriangleRuns::Corner> corners;
     TriangleRuns::takeCorners(shape.vertices, shape.toScreen, kHeight, corners);
+    std::vector<TriangleRuns::GroupExtent> extents;
+    TriangleRuns::measureGroups(shape.vertices, indices, extents);
+    const PixelRect bounds{clip.x, clip.y, clip.w, clip.h};
+    std::vector<std::uint32_t> groups;
+    TriangleRuns::groupsInView(extents, shape.toScreen, kHeight, bounds, groups);
     TriangleRuns runs;
-    const std::vector<SDL_Rect>& rects =
-        runs.cover(corners, indices, {clip.x, clip.y, clip.w, clip.h});
-    area = 0;
-    for (const SDL_Rect& r : rects) area += r.w * r.h;
+    const std::vector<SDL_Rect>& rects = runs.cover(corners, indices, groups, bounds);
+    Drawn drawn;
+    drawn.groups = extents.size();
+    drawn.groupsInView = groups.size();
+    for (const SDL_Rect& r : rects) drawn.area += r.w * r.h;
     Target target(clip);
     const SDL_Color c = shape.colour;
     SDL_SetRenderDrawBlendMode(target.renderer(), mode);
     SDL_SetRenderDrawColor(target.renderer(), c.r, c.g, c.b, c.a);
     SDL_RenderFillRects(target.renderer(), rects.data(), static_cast<int>(rects.size()));
-    return target.picture();
+    drawn.picture = target.picture();
+    return drawn;
 }
 
 int differing(const Picture& a, const Picture& b) {
@@ -160,13 +203,16 @@ int changed(const Picture& picture) {
         std::count_if(picture.begin(), picture.end(), [](std::uint32_t p) { return p != kOcean; }));
 }
 
-// Filled opaque, the runs are the pixels the renderer's triangles give, each once.
+// Filled opaque, the runs are the pixels the renderer's triangles give, each
+// once, though the groups of triangles off the bounds are passed over.
 TEST(TriangleRuns, CoverTheSoftwareRenderersPixelsOnce) {
     const SDL_Rect whole{0, 0, kWidth, kHeight};
     struct Case {
         const char* what;
         std::function<Shape()> shape;
         SDL_Rect clip;
+        double mostGroupsInView = 1;  // a share of them
+        int leastDrawn = kWidth * 4;
     };
     const Case cases[] = {
         {"scattered", scattered, whole},
@@ -185,17 +231,25 @@ TEST(TriangleRuns, CoverTheSoftwareRenderersPixelsOnce) {
          [] {
              return land(24, {35, 40});
          },
-         {5, 60, 300, 100}},
+         {5, 60, 300, 100},
+         0.1},
+        {"across the bounds' edges",
+         [] {
+             return acrossTheEdges({40, 30, 200, 100});
+         },
+         {40, 30, 200, 100},
+         1,
+         30},
     };
     for (const Case& c : cases) {
         const Shape shape = c.shape();
         const Picture expected = drawnByTriangles(shape, c.clip, SDL_BLENDMODE_NONE);
         if (expected.empty()) GTEST_SKIP() << "no software renderer: " << SDL_GetError();
-        int area = 0;
-        const Picture got = drawnByRuns(shape, c.clip, SDL_BLENDMODE_NONE, area);
-        EXPECT_GT(changed(expected), kWidth * 4) << c.what << ": too little drawn to tell";
-        EXPECT_EQ(differing(got, expected), 0) << c.what;
-        EXPECT_EQ(area, changed(got)) << c.what << ": runs overlap";
+        const Drawn got = drawnByRuns(shape, c.clip, SDL_BLENDMODE_NONE);
+        EXPECT_GE(changed(expected), c.leastDrawn) << c.what << ": too little drawn to tell";
+        EXPECT_EQ(differing(got.picture, expected), 0) << c.what;
+        EXPECT_EQ(got.area, changed(got.picture)) << c.what << ": runs overlap";
+        EXPECT_LE(static_cast<double>(got.groupsInView), c.mostGroupsInView * got.groups) << c.what;
     }
 }
 
@@ -207,8 +261,7 @@ TEST(TriangleRuns, BlendALikeTheTriangles) {
             fromMesh(*shapes::disc(48, 40), scale, {150.3f, 90.6f}, {250, 200, 60, 110});
         const Picture expected = drawnByTriangles(shape, whole, SDL_BLENDMODE_BLEND);
         if (expected.empty()) GTEST_SKIP() << "no software renderer: " << SDL_GetError();
-        int area = 0;
-        const Picture got = drawnByRuns(shape, whole, SDL_BLENDMODE_BLEND, area);
+        const Picture got = drawnByRuns(shape, whole, SDL_BLENDMODE_BLEND).picture;
         EXPECT_GT(changed(expected), 5000);
         EXPECT_EQ(changed(got), changed(expected)) << "scale " << scale;
         // A blended fill rounds apart from a blended blit by up to 2.

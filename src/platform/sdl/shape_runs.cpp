@@ -31,9 +31,24 @@ bool ShapeRuns::current(const Entry& entry, const Shape& shape) {
 
 void ShapeRuns::find(Entry& entry, const Shape& shape, Finder& finder) {
     keep(entry, shape);
-    TriangleRuns::takeCorners(shape.mesh->vertices, shape.toScreen, shape.screenHeight,
-                              finder.corners);
-    entry.runs = finder.runs.cover(finder.corners, shape.indices, shape.area);
+    place(entry, shape, finder.corners, finder.groups);
+    entry.runs = finder.runs.cover(finder.corners, shape.indices, finder.groups, shape.area);
+}
+
+void ShapeRuns::place(Entry& entry, const Shape& shape, std::vector<TriangleRuns::Corner>& corners,
+                      std::vector<std::uint32_t>& groups) {
+    // The same triangles of the same mesh: a kept list of them is not made again.
+    const bool measured = entry.measuredMesh == shape.mesh->id &&
+                          entry.measured.data() == shape.indices.data() &&
+                          entry.measured.size() == shape.indices.size();
+    if (!measured) {
+        TriangleRuns::measureGroups(shape.mesh->vertices, shape.indices, entry.extents);
+        entry.measuredMesh = shape.mesh->id;
+        entry.measured = shape.indices;
+    }
+    TriangleRuns::takeCorners(shape.mesh->vertices, shape.toScreen, shape.screenHeight, corners);
+    TriangleRuns::groupsInView(entry.extents, shape.toScreen, shape.screenHeight, shape.area,
+                               groups);
 }
 
 void ShapeRuns::keep(Entry& entry, const Shape& shape) {
@@ -65,11 +80,10 @@ void ShapeRuns::findAhead(std::span<const Shape> shapes) {
     }
     // The corners of each shape, then its triangles in slices side by side:
     // a zoom's work is mostly one shape, the land.
-    corners_.resize(changed_.size());
+    if (placed_.size() < changed_.size()) placed_.resize(changed_.size());
     workers_.run(changed_.size(), [this](std::size_t job, std::size_t) {
-        const Shape& shape = *changed_[job].second;
-        TriangleRuns::takeCorners(shape.mesh->vertices, shape.toScreen, shape.screenHeight,
-                                  corners_[job]);
+        const auto [entry, shape] = changed_[job];
+        place(*entry, *shape, placed_[job].corners, placed_[job].groups);
     });
     slices_.clear();
     for (std::size_t i = 0; i < changed_.size(); ++i) addSlices(i);
@@ -78,7 +92,9 @@ void ShapeRuns::findAhead(std::span<const Shape> shapes) {
         const Slice& slice = slices_[job];
         const Shape& shape = *changed_[slice.shape].second;
         sliceRuns_[job].start(shape.area);
-        sliceRuns_[job].mark(corners_[slice.shape], shape.indices, slice.share, slice.shares);
+        const Finder& placed = placed_[slice.shape];
+        sliceRuns_[job].mark(placed.corners, shape.indices, placed.groups, slice.share,
+                             slice.shares);
     });
     for (std::size_t job = 0; job < slices_.size();) {
         const std::size_t shape = slices_[job].shape;
@@ -91,8 +107,9 @@ void ShapeRuns::findAhead(std::span<const Shape> shapes) {
 
 void ShapeRuns::addSlices(std::size_t shape) {
     constexpr std::size_t kLeastTriangles = 2000;
-    const std::size_t count = std::clamp<std::size_t>(
-        triangles(*changed_[shape].second) / kLeastTriangles, 1, workers_.workers());
+    const std::size_t inView = placed_[shape].groups.size() * TriangleRuns::kGroupTriangles;
+    const std::size_t count =
+        std::clamp<std::size_t>(inView / kLeastTriangles, 1, workers_.workers());
     for (std::size_t k = 0; k < count; ++k) slices_.push_back({shape, k, count});
 }
 

@@ -57,10 +57,16 @@ class ShapeRuns {
         PixelRect area;
         std::vector<SDL_Rect> runs;
         std::uint64_t lastUsed = 0;  // in drawn frames
+        // Where its groups of triangles lie, wherever it is drawn: measured
+        // once for the triangles `measured` of the mesh `measuredMesh`.
+        std::vector<TriangleRuns::GroupExtent> extents;
+        std::uint64_t measuredMesh = 0;
+        std::span<const std::uint32_t> measured;
     };
     // What the runs of a shape are found with, a shape at a time.
     struct Finder {
         std::vector<TriangleRuns::Corner> corners;
+        std::vector<std::uint32_t> groups;  // in view
         TriangleRuns runs;
     };
 
@@ -75,13 +81,16 @@ class ShapeRuns {
     static void find(Entry& entry, const Shape& shape, Finder& finder);
     // Notes what the entry's runs are of.
     static void keep(Entry& entry, const Shape& shape);
+    // The shape's corners and its groups of triangles in view.
+    static void place(Entry& entry, const Shape& shape, std::vector<TriangleRuns::Corner>& corners,
+                      std::vector<std::uint32_t>& groups);
     void addSlices(std::size_t shape);
 
     Finder finder_;  // the main thread's
     std::unordered_map<std::uint64_t, Entry> entries_;
     // A frame's shapes found ahead: their corners, slices and each slice's marks.
     std::vector<std::pair<Entry*, const Shape*>> changed_;
-    std::vector<std::vector<TriangleRuns::Corner>> corners_;
+    std::vector<Finder> placed_;  // their corners and groups, a shape each
     std::vector<Slice> slices_;
     std::vector<TriangleRuns> sliceRuns_;
     WorkerPool workers_{3};

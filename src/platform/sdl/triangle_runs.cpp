@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 namespace flagtable {
 namespace {
@@ -40,11 +41,56 @@ void TriangleRuns::takeCorners(std::span<const Vec2> vertices, const Affine2D& t
         corners[i] = corner(toScreen, vertices[i], height);
 }
 
+void TriangleRuns::measureGroups(std::span<const Vec2> vertices,
+                                 std::span<const std::uint32_t> indices,
+                                 std::vector<GroupExtent>& extents) {
+    constexpr std::size_t kGroup = kGroupTriangles * 3;  // indices
+    extents.clear();
+    for (std::size_t group = 0; group < indices.size(); group += kGroup) {
+        GroupExtent e{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}};
+        const std::size_t end = std::min(indices.size(), group + kGroup);
+        for (std::size_t i = group; i < end; ++i) {
+            if (indices[i] >= vertices.size()) continue;
+            const Vec2 p = vertices[indices[i]];
+            e.low = {std::min(e.low.x, p.x), std::min(e.low.y, p.y)};
+            e.high = {std::max(e.high.x, p.x), std::max(e.high.y, p.y)};
+        }
+        extents.push_back(e);
+    }
+}
+
+void TriangleRuns::groupsInView(std::span<const GroupExtent> extents, const Affine2D& toScreen,
+                                int screenHeight, const PixelRect& bounds,
+                                std::vector<std::uint32_t>& inView) {
+    const auto height = static_cast<float>(screenHeight);
+    inView.clear();
+    for (std::size_t group = 0; group < extents.size(); ++group) {
+        const GroupExtent& e = extents[group];
+        // The map is affine: the corners' places lie within those of the extent's corners.
+        float left = INFINITY, right = -INFINITY, top = INFINITY, bottom = -INFINITY;
+        for (const Vec2 local : {e.low, e.high, Vec2{e.low.x, e.high.y}, Vec2{e.high.x, e.low.y}}) {
+            const Vec2 p = toScreen.apply(local);
+            left = std::min(left, p.x);
+            right = std::max(right, p.x);
+            top = std::min(top, height - p.y);
+            bottom = std::max(bottom, height - p.y);
+        }
+        // A triangle has pixels only within its corners' whole pixels, right and bottom excluded.
+        if (right + 1 < static_cast<float>(bounds.x) ||
+            left - 1 >= static_cast<float>(bounds.x + bounds.w) ||
+            bottom + 1 < static_cast<float>(bounds.y) ||
+            top - 1 >= static_cast<float>(bounds.y + bounds.h))
+            continue;
+        inView.push_back(static_cast<std::uint32_t>(group));
+    }
+}
+
 const std::vector<SDL_Rect>& TriangleRuns::cover(std::span<const Corner> corners,
                                                  std::span<const std::uint32_t> indices,
+                                                 std::span<const std::uint32_t> groups,
                                                  const PixelRect& bounds) {
     start(bounds);
-    mark(corners, indices);
+    mark(corners, indices, groups);
     return collect();
 }
 
@@ -56,12 +102,14 @@ void TriangleRuns::start(const PixelRect& bounds) {
 }
 
 void TriangleRuns::mark(std::span<const Corner> corners, std::span<const std::uint32_t> indices,
-                        std::size_t share, std::size_t shares) {
-    constexpr std::size_t kRun = 32 * 3;  // indices
+                        std::span<const std::uint32_t> groups, std::size_t share,
+                        std::size_t shares) {
+    constexpr std::size_t kGroup = kGroupTriangles * 3;  // indices
     if (marks_.empty()) return;
-    for (std::size_t run = share * kRun; run < indices.size(); run += shares * kRun) {
-        const std::size_t end = std::min(indices.size(), run + kRun);
-        for (std::size_t i = run; i + 2 < end; i += 3) {
+    for (std::size_t k = share; k < groups.size(); k += shares) {
+        const std::size_t first = groups[k] * kGroup;
+        const std::size_t end = std::min(indices.size(), first + kGroup);
+        for (std::size_t i = first; i + 2 < end; i += 3) {
             if (indices[i] >= corners.size() || indices[i + 1] >= corners.size() ||
                 indices[i + 2] >= corners.size())
                 continue;

@@ -29,22 +29,42 @@ class TriangleRuns {
     static void takeCorners(std::span<const Vec2> vertices, const Affine2D& toScreen,
                             int screenHeight, std::vector<Corner>& corners);
 
+    // Triangles are taken in groups of kGroupTriangles, in the order given.
+    // A group whose corners all lie beyond the bounds is passed over whole:
+    // zoomed in, most of the map is off the screen.
+    static constexpr std::size_t kGroupTriangles = 32;
+    // Where a group's corners lie, in the shape's own units: the same
+    // wherever the shape is drawn, so measured once.
+    struct GroupExtent {
+        Vec2 low, high;
+    };
+    static void measureGroups(std::span<const Vec2> vertices,
+                              std::span<const std::uint32_t> indices,
+                              std::vector<GroupExtent>& extents);
+    // The groups (their places in `extents`) whose triangles may have pixels
+    // inside `bounds` under `toScreen`, as for takeCorners. A pixel's margin
+    // allows for the corners' rounding.
+    static void groupsInView(std::span<const GroupExtent> extents, const Affine2D& toScreen,
+                             int screenHeight, const PixelRect& bounds,
+                             std::vector<std::uint32_t>& inView);
+
     // The pixels inside `bounds` (from the target's top-left) of the
-    // triangles `indices` names (three a triangle) over `corners`, as
-    // rectangles that do not overlap; valid until the next call. Indices
-    // past the corners name no triangle.
+    // triangles `indices` names (three a triangle) over `corners`, of the
+    // groups `groups`, as rectangles that do not overlap; valid until the
+    // next call. Indices past the corners name no triangle.
     const std::vector<SDL_Rect>& cover(std::span<const Corner> corners,
                                        std::span<const std::uint32_t> indices,
+                                       std::span<const std::uint32_t> groups,
                                        const PixelRect& bounds);
 
     // The same in steps, so that threads can share a shape's triangles: each
     // marks some into a finder of its own, and one finder takes in the others'
     // marks (over the same bounds) before collecting the runs.
     void start(const PixelRect& bounds);
-    // Marks the triangles of share `share` of `shares`: every shares-th run
-    // of a few dozen, so that a part of the map in view is shared out too.
+    // Marks the triangles of share `share` of `shares`: every shares-th of
+    // the groups, so that a part of the map in view is shared out too.
     void mark(std::span<const Corner> corners, std::span<const std::uint32_t> indices,
-              std::size_t share = 0, std::size_t shares = 1);
+              std::span<const std::uint32_t> groups, std::size_t share = 0, std::size_t shares = 1);
     void takeIn(const TriangleRuns& other);
     const std::vector<SDL_Rect>& collect();
 
