@@ -21,33 +21,46 @@ Surface noise(Uint32 format, unsigned seed) {
     return testing::noise(format, seed, 97, 61);
 }
 
-// To the bit what the software renderer's blended fill gives, in both formats,
-// at every kind of alpha, clipped.
-TEST(PixelBlend, BlendsAsTheSoftwareRenderersFill) {
+// What the software renderer's fill of `rects` in `mode` gives over a noise
+// picture, clipped.
+Surface filledByTheRenderer(Uint32 format, unsigned seed, const std::vector<SDL_Rect>& rects,
+                            const SDL_Rect& clip, SDL_Color c, SDL_BlendMode mode) {
+    Surface expected = noise(format, seed);
+    testing::Renderer renderer = testing::softwareRenderer(*expected);
+    EXPECT_TRUE(renderer) << SDL_GetError();
+    if (!renderer) return expected;
+    SDL_RenderSetClipRect(renderer.get(), &clip);
+    SDL_SetRenderDrawBlendMode(renderer.get(), mode);
+    SDL_SetRenderDrawColor(renderer.get(), c.r, c.g, c.b, c.a);
+    SDL_RenderFillRects(renderer.get(), rects.data(), static_cast<int>(rects.size()));
+    SDL_RenderFlush(renderer.get());
+    return expected;
+}
+
+// To the bit what the software renderer's fill gives, blended at every kind
+// of alpha and opaque, in both formats, clipped.
+TEST(PixelBlend, FillsAsTheSoftwareRenderersFill) {
     const std::vector<SDL_Rect> rects{{-5, 3, 40, 20}, {30, 30, 90, 40}, {10, 50, 1, 1}};
     const SDL_Rect clip{2, 1, 80, 55};
-    const SDL_Color colours[] = {
-        {255, 255, 255, 1}, {23, 51, 79, 128}, {250, 10, 200, 254}, {0, 0, 0, 77}, {255, 0, 0, 0}};
+    const SDL_Color colours[] = {{255, 255, 255, 1}, {23, 51, 79, 128}, {250, 10, 200, 254},
+                                 {0, 0, 0, 77},      {255, 0, 0, 0},    {107, 120, 117, 255}};
     for (const Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
         for (const SDL_Color& c : colours) {
-            Surface expected = noise(format, c.a);
+            const bool opaque = c.a == 255;
+            const Surface expected = filledByTheRenderer(
+                format, c.a, rects, clip, c, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             Surface got = noise(format, c.a);
-            testing::Renderer renderer = testing::softwareRenderer(*expected);
-            ASSERT_TRUE(renderer) << SDL_GetError();
-            SDL_RenderSetClipRect(renderer.get(), &clip);
-            SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_BLEND);
-            SDL_SetRenderDrawColor(renderer.get(), c.r, c.g, c.b, c.a);
-            SDL_RenderFillRects(renderer.get(), rects.data(), static_cast<int>(rects.size()));
-            SDL_RenderFlush(renderer.get());
-            ASSERT_TRUE(blendFill(got.get(), rects, clip, c));
+            ASSERT_TRUE(opaque ? opaqueFill(got.get(), rects, clip, c)
+                               : blendFill(got.get(), rects, clip, c));
             EXPECT_EQ(pixels(*got), pixels(*expected))
                 << SDL_GetPixelFormatName(format) << ", alpha " << int{c.a};
         }
     }
-    // Other formats are the renderer's to blend.
+    // Other formats are the renderer's to fill.
     Surface other(SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ABGR8888),
                   SDL_FreeSurface);
     EXPECT_FALSE(blendFill(other.get(), rects, clip, colours[1]));
+    EXPECT_FALSE(opaqueFill(other.get(), rects, clip, colours[5]));
 }
 
 // To the bit what the software renderer gives for parts of a glyph atlas's

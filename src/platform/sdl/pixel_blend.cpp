@@ -254,6 +254,15 @@ bool blendFill(SDL_Surface* surface, std::span<const SDL_Rect> rects, const SDL_
     return true;
 }
 
+bool opaqueFill(SDL_Surface* surface, std::span<const SDL_Rect> rects, const SDL_Rect& clip,
+                SDL_Color color) {
+    if (!surface || !takes(*surface->format)) return false;
+    const Uint32 pixel = SDL_MapRGBA(surface->format, color.r, color.g, color.b, color.a);
+    forEachRow(surface, rects, clip,
+               [pixel](std::uint32_t* row, int width) { std::fill_n(row, width, pixel); });
+    return true;
+}
+
 bool BlitCheck::passes(Uint32 format) {
     if (!last_ || last_->first != format) last_.emplace(format, check_(format));
     return last_->second;

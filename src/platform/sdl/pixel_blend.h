@@ -17,6 +17,12 @@ namespace flagtable {
 bool blendFill(SDL_Surface* surface, std::span<const SDL_Rect> rects, const SDL_Rect& clip,
                SDL_Color color);
 
+// The same rectangles filled opaque, as the renderer fills them unblended,
+// but with stores that leave the pixels in the cache: SDL's own fill writes
+// past it, and the blends and the present that follow read them again.
+bool opaqueFill(SDL_Surface* surface, std::span<const SDL_Rect> rects, const SDL_Rect& clip,
+                SDL_Color color);
+
 // A colour blended over each pixel of `area` (within the surface) as many
 // times as `times` says, a count a pixel, row by row, each time as SDL's
 // software renderer blends a translucent triangle (it fills a picture of the

@@ -487,7 +487,7 @@ void ScenePainter::drawQuad(const DrawItem& item) {
             SDL_RenderFillRect(renderer_, &fill);
             return;
         }
-        if (color.a == 255 || !upright(m) || !blendStraight(fillRect(m, item, height), color))
+        if (color.a == 255 || !upright(m) || !fillStraight(fillRect(m, item, height), color))
             drawRect(renderer_, nullptr, nullptr, m, item.min, item.max, height, color);
         return;
     }
@@ -526,7 +526,7 @@ void ScenePainter::drawMesh(std::size_t index) {
                                color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     if (drawnAsRuns(index)) {
         const std::vector<SDL_Rect>& runs = shapeRuns_.of(runsShape(index, toScreen));
-        if (color.a < 255 && blendStraight(runs, color)) return;
+        if (fillStraight(runs, color)) return;
         SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
         SDL_RenderFillRects(renderer_, runs.data(), static_cast<int>(runs.size()));
         return;
@@ -551,12 +551,13 @@ SDL_Surface* ScenePainter::windowPixels() const {
     return window ? SDL_GetWindowSurface(window) : nullptr;
 }
 
-bool ScenePainter::blendStraight(std::span<const SDL_Rect> rects, SDL_Color color) {
+bool ScenePainter::fillStraight(std::span<const SDL_Rect> rects, SDL_Color color) {
     SDL_Surface* pixels = windowPixels();
     if (!pixels) return false;
-    // What the renderer still holds is drawn first: it lies under the blend.
+    // What the renderer still holds is drawn first: it lies under the fill.
     SDL_RenderFlush(renderer_);
-    return blendFill(pixels, rects, sdlRect(clip_), color);
+    return color.a == 255 ? opaqueFill(pixels, rects, sdlRect(clip_), color)
+                          : blendFill(pixels, rects, sdlRect(clip_), color);
 }
 
 bool ScenePainter::blendTriangles(SDL_Color color) {

@@ -98,9 +98,10 @@ class ScenePainter {
     void drawText(const DrawItem& item);
     // The window's own pixels when the frame is drawn straight into them.
     SDL_Surface* windowPixels() const;
-    // Blends a colour over rectangles of the window's pixels as the renderer
-    // would, at many pixels a step; false where the renderer must.
-    bool blendStraight(std::span<const SDL_Rect> rects, SDL_Color color);
+    // Fills rectangles of the window's pixels with a colour, blended when it
+    // is translucent, as the renderer would, at many pixels a step; false
+    // where the renderer must.
+    bool fillStraight(std::span<const SDL_Rect> rects, SDL_Color color);
     // The same for the triangles in `vertices_` and `indices_`, one over another.
     bool blendTriangles(SDL_Color color);
     // The window's pixels when glyphs at their own size can be blended
