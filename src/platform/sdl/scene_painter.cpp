@@ -385,9 +385,11 @@ ShapeRuns::Shape ScenePainter::runsShape(std::size_t index, const Affine2D& toSc
 
 void ScenePainter::fillClear(const PixelRect& rect) {
     const Color& c = list_->clear;
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, colourByte(c.r), colourByte(c.g), colourByte(c.b), 255);
+    const SDL_Color clear{colourByte(c.r), colourByte(c.g), colourByte(c.b), 255};
     const SDL_Rect r = sdlRect(rect);
+    if (fillStraight({&r, 1}, clear)) return;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
     SDL_RenderFillRect(renderer_, &r);
 }
 
