@@ -69,7 +69,10 @@ void ShapeRuns::findAhead(std::span<const Shape> shapes) {
     std::size_t work = 0;
     for (const Shape& shape : shapes) {
         Entry& e = entry(shape);
-        if (current(e, shape)) continue;
+        // A key twice in a frame is found again when drawn, not by two workers at once.
+        const bool taken = std::any_of(changed_.begin(), changed_.end(),
+                                       [&e](const auto& c) { return c.first == &e; });
+        if (taken || current(e, shape)) continue;
         keep(e, shape);
         changed_.push_back({&e, &shape});
         work += triangles(shape);
