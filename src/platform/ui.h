@@ -65,6 +65,9 @@ struct Mesh2D {
     std::vector<Vec2> vertices;
     std::vector<std::uint32_t> indices;  // three per triangle
     std::uint64_t id = nextMeshId();
+    // Known where it was made to hold no two triangles that overlap: a
+    // painter need not search it before it fills it translucent.
+    bool trianglesApart = false;
     // Where other meshes copy parts of this one: a painter need not draw a
     // part that a copy covers.
     std::vector<MeshCopy> copies;

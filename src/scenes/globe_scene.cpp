@@ -108,7 +108,10 @@ void buildWorld(Scene& scene, const WorldMap& map, cameraController& controller,
                 CapitalLabels& labels) {
     GameObject& world = scene.createRoot("World");
     auto& land = world.addComponent<Image>();
+    // The map's shapes lie apart, the countries and the land beyond them
+    // (its test checks the whole land), and so do those of any part of it.
     auto landMesh = std::make_shared<Mesh2D>();
+    landMesh->trianglesApart = true;
     for (const auto& shape : map.background)
         appendShape(*landMesh, shape.vertices, shape.indices, {});
     land.color = kOtherLand;
@@ -139,6 +142,7 @@ void buildWorld(Scene& scene, const WorldMap& map, cameraController& controller,
         continent.setSizeDelta({max.x - min.x, max.y - min.y});
         auto& continentImage = continent.addComponent<Image>();
         auto continentMesh = std::make_shared<Mesh2D>();
+        continentMesh->trianglesApart = true;
         continentImage.color =
             kContinentColours[c].withAlpha(inPlay[c] || !anyInPlay ? 1.0f : 0.0f);
         continentImage.raycastTarget = false;

@@ -6,6 +6,11 @@
 #include "platform/sdl/mesh_pictures.h"
 #include "platform/ui.h"
 #include "scenes/shapes.h"
+#include "scenes/world_map.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace flagtable {
 namespace {
@@ -46,6 +51,30 @@ TEST(MeshOverlap, OnlyAreaCoveredTwiceCounts) {
     for (const Case& c : cases) EXPECT_EQ(trianglesOverlap(c.mesh), c.overlapping) << c.what;
 }
 
+// The globe's land and continents are marked apart on the strength of this:
+// every shape of the map together, the land beyond the countries with them.
+TEST(MeshOverlap, TheMapsShapesLieApart) {
+    std::string error;
+    const auto map =
+        readWorldMap(std::string(FLAGTABLE_SOURCE_ASSET_DIR) + "/map/world.map", error);
+    ASSERT_TRUE(map) << error;
+    Mesh2D land;
+    const auto add = [&](const std::vector<float>& vertices,
+                         const std::vector<std::uint16_t>& indices) {
+        const auto first = static_cast<std::uint32_t>(land.vertices.size());
+        for (std::size_t k = 0; k + 1 < vertices.size(); k += 2)
+            land.vertices.push_back({vertices[k], vertices[k + 1]});
+        for (const auto index : indices) land.indices.push_back(first + index);
+    };
+    for (const auto& shape : map->background) add(shape.vertices, shape.indices);
+    for (const auto& country : map->countries) add(country.vertices, country.indices);
+    EXPECT_GT(land.indices.size() / 3, 30000u);
+    EXPECT_FALSE(trianglesOverlap(land));
+    // A country's shape twice over would be found.
+    add(map->countries[7].vertices, map->countries[7].indices);
+    EXPECT_TRUE(trianglesOverlap(land));
+}
+
 // Searched on a worker while the shape is drawn opaque, and asked for when
 // it fades: the same answers as a search at once.
 TEST(MeshPictures, ShapesSearchedAheadAnswerAsThoseSearchedAtOnce) {
@@ -58,6 +87,11 @@ TEST(MeshPictures, ShapesSearchedAheadAnswerAsThoseSearchedAtOnce) {
     EXPECT_FALSE(pictures.overlapping(*disc)) << "asked again";
     EXPECT_FALSE(pictures.searchAhead(disc)) << "known";
     EXPECT_TRUE(pictures.overlapping(*shapes::globeLines(40, 4))) << "never searched ahead";
+    // Taken at its word: a shape known apart is not searched.
+    auto apart = std::make_shared<Mesh2D>(*shapes::globeLines(30, 3));
+    apart->trianglesApart = true;
+    EXPECT_FALSE(pictures.searchAhead(apart));
+    EXPECT_FALSE(pictures.overlapping(*apart));
 }
 
 }  // namespace

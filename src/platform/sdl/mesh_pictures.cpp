@@ -87,6 +87,7 @@ void MeshPictures::prepare(std::uint64_t key, const Mesh2D& mesh, const Affine2D
 }
 
 bool MeshPictures::overlapping(const Mesh2D& mesh) {
+    if (mesh.trianglesApart) return false;
     if (const auto known = overlapping_.find(mesh.id); known != overlapping_.end())
         return known->second;
     bool answer = false;
@@ -101,7 +102,9 @@ bool MeshPictures::overlapping(const Mesh2D& mesh) {
 }
 
 bool MeshPictures::searchAhead(const std::shared_ptr<const Mesh2D>& mesh) {
-    if (!mesh || overlapping_.contains(mesh->id) || searching_.contains(mesh->id)) return false;
+    if (!mesh || mesh->trianglesApart || overlapping_.contains(mesh->id) ||
+        searching_.contains(mesh->id))
+        return false;
     // Its triangles are copied and gridded for the search: one at a time
     // holds that memory once.
     searching_.emplace(mesh->id, std::async(std::launch::async, [this, mesh] {
