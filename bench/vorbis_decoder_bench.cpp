@@ -9,7 +9,9 @@
 
 #include "platform/vorbis_decoder.h"
 #if FLAGTABLE_HAS_SDL
+#include "platform/sdl/decoded_music.h"
 #include "platform/sdl/streamed_clip.h"
+#include "platform/sdl/wave_file_clip.h"
 #endif
 
 namespace flagtable {
@@ -41,7 +43,7 @@ BENCHMARK_CAPTURE(BM_DecodeMusicClip, MusicRound, "MusicRound")->Unit(benchmark:
 
 #if FLAGTABLE_HAS_SDL
 // The desktop's decoding of music that loops, to the 16-bit samples it plays
-// from memory: the one big piece of work in the play time's first minute.
+// from memory, where the music has no decoded copy.
 void BM_DecodeLoopMusicWhole(benchmark::State& state) {
     const std::vector<std::uint8_t> file = shippedClip("MusicLoop");
     for (auto _ : state) {
@@ -55,6 +57,33 @@ void BM_DecodeLoopMusicWhole(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DecodeLoopMusicWhole)->Unit(benchmark::kMillisecond);
+
+// A pass of the same music from its decoded copy, read as the audio thread
+// reads it (the file in the system's cache, as it is after the first pass).
+void BM_PlayLoopMusicFromItsDecodedCopy(benchmark::State& state) {
+    const std::vector<std::uint8_t> file = shippedClip("MusicLoop");
+    const auto folder = std::filesystem::temp_directory_path() / "flagtable-bench-music";
+    std::string error;
+    if (!writeDecodedMusic(folder, file, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        auto clip = WaveFileClip::open(decodedMusicFile(folder, file), error);
+        if (!clip) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        for (std::size_t at = 1; at < clip->frames();) {
+            const auto run = clip->run(at, 16384);
+            if (run.empty()) break;
+            benchmark::DoNotOptimize(run.data());
+            at += run.size() / 2;
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_PlayLoopMusicFromItsDecodedCopy)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

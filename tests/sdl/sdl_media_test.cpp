@@ -5,11 +5,15 @@
 #include <SDL.h>
 
 #include "platform/locale_names.h"
+#include "platform/media_probe.h"
 #include "platform/sdl/audio_device.h"
+#include "platform/sdl/decoded_music.h"
 #include "platform/sdl/device_on_demand.h"
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/sample_cursor.h"
 #include "platform/sdl/streamed_clip.h"
+#include "platform/sdl/wave_file_clip.h"
+#include "text/scratch_folder.h"
 
 #include <algorithm>
 #include <atomic>
@@ -20,8 +24,10 @@
 #include <iterator>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string_view>
 #include <thread>
+#include <tuple>
 
 namespace flagtable {
 namespace {
@@ -104,33 +110,179 @@ struct BothWays {
     std::unique_ptr<StreamedClip> stream = StreamedClip::open(file, error);
 };
 
-TEST(StreamedClip, GivesTheFramesOfTheWholeDecodeInAnyOrder) {
-    BothWays clip;
-    ASSERT_TRUE(clip.whole && clip.stream) << clip.error;
-    auto& [file, error, whole, stream] = clip;
-    ASSERT_EQ(stream->frames(), whole->frames());
-    EXPECT_EQ(stream->frames(), 767340u) << "17.4 s at 44.1 kHz";
-    const auto inBlocks = StreamedClip::decodeWhole(file, error);
-    ASSERT_TRUE(inBlocks) << error;
-    EXPECT_EQ(inBlocks->samples, whole->samples) << "held whole, decoded a block at a time";
+// SDL's log lines that start with `prefix`, while it lives.
+class SdlLogLines {
+  public:
+    explicit SdlLogLines(std::string prefix) : prefix_(std::move(prefix)) {
+        SDL_LogGetOutputFunction(&before_, &beforeData_);
+        SDL_LogSetOutputFunction(&SdlLogLines::take, this);
+    }
+    ~SdlLogLines() { SDL_LogSetOutputFunction(before_, beforeData_); }
+    std::vector<std::string> lines() const {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+  private:
+    static void SDLCALL take(void* self, int, SDL_LogPriority, const char* message) {
+        auto& log = *static_cast<SdlLogLines*>(self);
+        std::lock_guard lock(log.mutex_);
+        if (std::string_view(message).starts_with(log.prefix_)) log.lines_.emplace_back(message);
+    }
+    std::string prefix_;
+    SDL_LogOutputFunction before_ = nullptr;
+    void* beforeData_ = nullptr;
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+// A stream's frames against the whole decode's, read as a play head reads them.
+void expectTheFramesInAnyOrder(FrameSource& stream, PcmClip& whole) {
+    ASSERT_EQ(stream.frames(), whole.frames());
     std::int16_t expected[2], got[2];
     const auto same = [&](std::size_t index) {
-        whole->frame(index, expected);
-        stream->frame(index, got);
+        whole.frame(index, expected);
+        stream.frame(index, got);
         return expected[0] == got[0] && expected[1] == got[1];
     };
     // in order across several blocks, then the loop's jump from the end to the start
     for (std::size_t i = 0; i < 20000; ++i) ASSERT_TRUE(same(i)) << "frame " << i;
-    for (std::size_t i = stream->frames() - 5000; i < stream->frames(); ++i)
+    for (std::size_t i = stream.frames() - 5000; i < stream.frames(); ++i)
         ASSERT_TRUE(same(i)) << "frame " << i;
     ASSERT_TRUE(same(0));
     ASSERT_TRUE(same(1));
     std::mt19937 random(7);
     for (int n = 0; n < 40; ++n) {
-        const std::size_t at = random() % stream->frames();
-        for (std::size_t i = at; i < std::min(at + 3, stream->frames()); ++i)
+        const std::size_t at = random() % stream.frames();
+        for (std::size_t i = at; i < std::min(at + 3, stream.frames()); ++i)
             ASSERT_TRUE(same(i)) << "frame " << i << " after a jump";
     }
+}
+
+TEST(StreamedClip, GivesTheFramesOfTheWholeDecodeInAnyOrder) {
+    BothWays clip;
+    ASSERT_TRUE(clip.whole && clip.stream) << clip.error;
+    auto& [file, error, whole, stream] = clip;
+    EXPECT_EQ(stream->frames(), 767340u) << "17.4 s at 44.1 kHz";
+    const auto inBlocks = StreamedClip::decodeWhole(file, error);
+    ASSERT_TRUE(inBlocks) << error;
+    EXPECT_EQ(inBlocks->samples, whole->samples) << "held whole, decoded a block at a time";
+    expectTheFramesInAnyOrder(*stream, *whole);
+}
+
+TEST(WaveFileClip, GivesTheFramesOfTheWholeDecodeInAnyOrder) {
+    testing::ScratchFolder folder;
+    BothWays clip;
+    ASSERT_TRUE(clip.whole) << clip.error;
+    ASSERT_TRUE(writeDecodedMusic(folder.path(), clip.file, clip.error)) << clip.error;
+    auto copy = WaveFileClip::open(decodedMusicFile(folder.path(), clip.file), clip.error);
+    ASSERT_TRUE(copy) << clip.error;
+    EXPECT_EQ(copy->rate(), 44100);
+    EXPECT_EQ(copy->channels(), 2);
+    expectTheFramesInAnyOrder(*copy, *clip.whole);
+}
+
+std::string le32Bytes(std::uint32_t value) {
+    std::string bytes;
+    for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>((value >> shift) & 0xff);
+    return bytes;
+}
+
+TEST(WaveFileClip, RefusesWhatIsNotWhole16BitPcmAndPlaysSilenceWhereItCannotBeRead) {
+    testing::ScratchFolder folder;
+    const auto file = shippedClip("MusicStart");
+    std::string error;
+    ASSERT_TRUE(writeDecodedMusic(folder.path(), file, error)) << error;
+    const std::string good = testing::readFile(decodedMusicFile(folder.path(), file));
+    const auto with = [&](std::size_t at, const std::string& bytes) {
+        return std::string(good).replace(at, bytes.size(), bytes);
+    };
+    const std::pair<std::string, std::string> refused[] = {
+        {"", "is not a WAV file"},
+        {good.substr(0, 11), "is not a WAV file"},
+        {with(8, "AVI "), "is not a WAV file"},
+        {with(20, std::string("\x03\x00", 2)), "is not 16-bit PCM"},  // floats
+        {with(22, std::string("\x09\x00", 2)), "is not 16-bit PCM"},  // nine channels
+        {with(34, std::string("\x08\x00", 2)), "is not 16-bit PCM"},  // 8-bit samples
+        {with(12, "junk"), "holds no format and samples"},
+        {with(36, "junk"), "holds no format and samples"},
+        {good.substr(0, good.size() - 1), "is cut short"},
+    };
+    for (const auto& [bytes, says] : refused) {
+        error.clear();
+        EXPECT_FALSE(WaveFileClip::open(folder.write("damaged.wav", bytes), error)) << says;
+        EXPECT_TRUE(error.starts_with(says)) << says << ": " << error;
+    }
+    EXPECT_FALSE(WaveFileClip::open(folder.path() / "none.wav", error));
+    EXPECT_EQ(error, "cannot be opened");
+
+    // Another writer's chunk, of an odd length and its pad byte, before the samples.
+    const std::string extra =
+        good.substr(0, 36) + "LIST" + le32Bytes(3) + "abc" + '\0' + good.substr(36);
+    const auto whole = StreamedClip::decodeWhole(file, error);
+    ASSERT_TRUE(whole) << error;
+    auto clip = WaveFileClip::open(folder.write("cut.wav", extra), error);
+    ASSERT_TRUE(clip) << error;
+    EXPECT_EQ(clip->frames(), whole->frames());
+
+    // Cut short after it opened: the frames before the cut, then silence, said once.
+    constexpr std::size_t kLeft = 100000;
+    std::filesystem::resize_file(folder.path() / "cut.wav", 56 + 4 * kLeft);
+    SdlLogLines log("flagtable: music plays silent from frame 100000");
+    std::int16_t got[2], wanted[2];
+    for (std::size_t i = kLeft - 20; i < kLeft + 20; ++i) {
+        clip->frame(i, got);
+        whole->frame(i, wanted);
+        if (i >= kLeft) wanted[0] = wanted[1] = 0;
+        ASSERT_EQ(got[0], wanted[0]) << "frame " << i;
+        ASSERT_EQ(got[1], wanted[1]) << "frame " << i;
+    }
+    clip->frame(kLeft + 50000, got);
+    EXPECT_EQ(got[0], 0);
+    EXPECT_EQ(log.lines().size(), 1u);
+}
+
+TEST(MixerAudio, MusicPlaysFromItsDecodedCopy) {
+    testing::ScratchFolder folder;
+    const auto file = shippedClip("MusicStart");
+    std::string error;
+    ASSERT_TRUE(writeDecodedMusic(folder.path(), file, error)) << error;
+    // The copy's samples all made 1000, which no decoding gives.
+    const auto copy = decodedMusicFile(folder.path(), file);
+    std::string bytes = testing::readFile(copy);
+    for (std::size_t at = 44; at + 1 < bytes.size(); at += 2) bytes.replace(at, 2, "\xe8\x03");
+    folder.write(copy.filename().string(), bytes);
+    MixerAudio audio(MixerAudio::Output::Caller, error, folder.path());
+    auto music =
+        audio.createVoice(std::string(FLAGTABLE_SOURCE_ASSET_DIR) + "/audio/MusicStart.ogg");
+    music->play(1.0f);
+    std::vector<std::int16_t> out(2 * 40000);
+    audio.renderMusic(out);
+    EXPECT_EQ(std::count(out.begin(), out.end(), 1000), static_cast<std::ptrdiff_t>(out.size()));
+}
+
+TEST(DecodedMusic, TheBuildDecodedEachShippedMusicClipBesideTheProgram) {
+    const std::filesystem::path folder = FLAGTABLE_DECODED_MUSIC_DIR;
+    std::set<std::filesystem::path> expected, found;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(FLAGTABLE_SOURCE_ASSET_DIR "/audio")) {
+        if (entry.path().extension() != ".ogg") continue;
+        const auto seconds = oggVorbisDurationSeconds(entry.path().string());
+        ASSERT_TRUE(seconds) << entry.path();
+        if (*seconds <= MixerAudio::kMusicLongerThanSeconds) continue;
+        const auto file = shippedClip(entry.path().stem().string());
+        const auto copy = decodedMusicFile(folder, file);
+        std::string error;
+        auto clip = WaveFileClip::open(copy, error);
+        auto stream = StreamedClip::open(file, error);
+        ASSERT_TRUE(clip && stream) << copy << " " << error;
+        EXPECT_EQ(clip->frames(), stream->frames()) << entry.path();
+        expected.insert(copy);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        found.insert(entry.path());
+    EXPECT_EQ(expected.size(), 3u) << "the start's, the loop's and the round's music";
+    EXPECT_EQ(found, expected) << "no copies of music no longer shipped";
 }
 
 TEST(SampleCursor, CopiesWholeRunsAcrossBlocksAndTheLoopAsFrameByFrame) {
@@ -330,9 +482,11 @@ int mixVolume(float volume) {
     return static_cast<int>(std::lround(volume * kFullMixVolume));
 }
 
-TEST(MixerAudio, MusicAndEffectsSoundAsTheyDidOnOneDeviceBesidesTheRamps) {
+// The music through the mixer against the mix of one device, the music's
+// copies looked for in `decodedMusic`.
+void expectTheMixOfOneDevice(const std::filesystem::path& decodedMusic) {
     std::string error;
-    MixerAudio audio(MixerAudio::Output::Caller, error);
+    MixerAudio audio(MixerAudio::Output::Caller, error, decodedMusic);
     ASSERT_TRUE(audio.audible());
     const std::string folder = std::string(FLAGTABLE_SOURCE_ASSET_DIR) + "/audio/";
     auto music = audio.createVoice(folder + "MusicStart.ogg");
@@ -399,6 +553,36 @@ TEST(MixerAudio, MusicAndEffectsSoundAsTheyDidOnOneDeviceBesidesTheRamps) {
     EXPECT_FALSE(effect->playing());
 }
 
+TEST(MixerAudio, MusicAndEffectsSoundAsTheyDidOnOneDeviceBesidesTheRamps) {
+    testing::ScratchFolder scratch;
+    const auto start = shippedClip("MusicStart");
+    const auto loop = shippedClip("MusicLoop");
+    std::string error;
+    ASSERT_TRUE(writeDecodedMusic(scratch.path() / "own", start, error)) << error;
+    ASSERT_TRUE(writeDecodedMusic(scratch.path() / "other", loop, error)) << error;
+    std::filesystem::rename(decodedMusicFile(scratch.path() / "other", loop),
+                            decodedMusicFile(scratch.path() / "other", start));
+    // Music plays from its decoded copy, or without a copy of the same sound
+    // is decoded as it plays, and says so.
+    const std::tuple<const char*, std::filesystem::path, const char*> cases[] = {
+        {"no folder", {}, nullptr},
+        {"its own copy", scratch.path() / "own", nullptr},
+        {"no copy", scratch.path() / "none", "cannot be opened"},
+        {"another's copy", scratch.path() / "other", "holds another sound"},
+    };
+    for (const auto& [name, folder, says] : cases) {
+        SCOPED_TRACE(name);
+        SdlLogLines log("flagtable: " + std::string(FLAGTABLE_SOURCE_ASSET_DIR) +
+                        "/audio/MusicStart.ogg is decoded as it plays");
+        expectTheMixOfOneDevice(folder);
+        const auto lines = log.lines();
+        ASSERT_EQ(lines.size(), says ? 1u : 0u);
+        if (says) {
+            EXPECT_TRUE(lines[0].ends_with(says)) << lines[0];
+        }
+    }
+}
+
 // Waits for an audio thread or a worker, failing at a bound.
 bool eventually(const std::function<bool()>& done) {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -453,32 +637,6 @@ TEST_F(DummyAudio, AQuickDeviceThatCannotOpenSaysWhy) {
     EXPECT_FALSE(device.isOpen());
     EXPECT_EQ(failures, 1);
 }
-
-// SDL's log lines that start with `prefix`, while it lives.
-class SdlLogLines {
-  public:
-    explicit SdlLogLines(std::string prefix) : prefix_(std::move(prefix)) {
-        SDL_LogGetOutputFunction(&before_, &beforeData_);
-        SDL_LogSetOutputFunction(&SdlLogLines::take, this);
-    }
-    ~SdlLogLines() { SDL_LogSetOutputFunction(before_, beforeData_); }
-    std::vector<std::string> lines() const {
-        std::lock_guard lock(mutex_);
-        return lines_;
-    }
-
-  private:
-    static void SDLCALL take(void* self, int, SDL_LogPriority, const char* message) {
-        auto& log = *static_cast<SdlLogLines*>(self);
-        std::lock_guard lock(log.mutex_);
-        if (std::string_view(message).starts_with(log.prefix_)) log.lines_.emplace_back(message);
-    }
-    std::string prefix_;
-    SDL_LogOutputFunction before_ = nullptr;
-    void* beforeData_ = nullptr;
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
 
 TEST(MixerAudio, EffectsPlayOnTheirOwnDeviceOrWhereThereIsNoneOnTheMusics) {
     // The disk driver opens as many devices as asked; the dummy driver only one.

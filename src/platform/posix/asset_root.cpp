@@ -4,13 +4,17 @@
 
 namespace flagtable {
 
+std::filesystem::path programFolder() {
+    std::error_code ec;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : program.parent_path();
+}
+
 std::filesystem::path assetRootBesideProgram() {
     if (const char* dir = std::getenv("FLAGTABLE_ASSETS"); dir && *dir) return dir;
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        for (const auto& candidate :
-             {exe.parent_path() / "assets", exe.parent_path().parent_path() / "assets"}) {
+    if (const auto folder = programFolder(); !folder.empty()) {
+        std::error_code ec;
+        for (const auto& candidate : {folder / "assets", folder.parent_path() / "assets"}) {
             if (std::filesystem::is_directory(candidate, ec)) return candidate;
         }
     }

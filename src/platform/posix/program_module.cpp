@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/posix/asset_root.h"
+
 #ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
 #endif
@@ -19,10 +21,8 @@ void* moduleSymbol(const char* fileName, const char* overrideVariable, const cha
     std::filesystem::path file = fileName;
     if (const char* named = std::getenv(overrideVariable); named && *named) {
         file = named;
-    } else {
-        std::error_code ec;
-        const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
-        if (!ec) file = program.parent_path() / fileName;
+    } else if (const auto folder = programFolder(); !folder.empty()) {
+        file = folder / fileName;
     }
     void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     void* symbol = module ? dlsym(module, symbolName) : nullptr;

@@ -8,16 +8,14 @@
 
 #include "platform/media_probe.h"
 #include "platform/sdl/audio_device.h"
+#include "platform/sdl/decoded_music.h"
 #include "platform/sdl/device_on_demand.h"
 #include "platform/sdl/mixer_voice.h"
 #include "platform/sdl/streamed_clip.h"
+#include "platform/sdl/wave_file_clip.h"
 
 namespace flagtable {
 namespace {
-
-// Longer clips are music and stream: decoded whole, the music would take
-// megabytes and a start-up's worth of decoding.
-constexpr double kStreamLongerThanSeconds = 5;
 
 // 372 ms a block: music's start and volume may lag that much (a fade ramps
 // across the blocks), and its audio thread wakes under three times a second.
@@ -33,7 +31,8 @@ std::vector<std::uint8_t> readBytes(const std::string& file) {
 
 }  // namespace
 
-MixerAudio::MixerAudio(Output output, std::string& error) {
+MixerAudio::MixerAudio(Output output, std::string& error, std::filesystem::path decodedMusic)
+    : decodedMusic_(std::move(decodedMusic)) {
     audible_ = output == Output::Caller || (output == Output::Devices && openDevices(error));
 }
 
@@ -100,10 +99,14 @@ MixerAudio::LoadedClip MixerAudio::load(const std::string& file) const {
     }
     std::vector<std::uint8_t> bytes = readBytes(file);
     std::string error;
-    clip.music = seconds.value_or(0) > kStreamLongerThanSeconds;
+    // Music streams: decoded whole, it would take megabytes and a start-up's
+    // worth of decoding.
+    clip.music = seconds.value_or(0) > kMusicLongerThanSeconds;
     if (clip.music) {
         auto stream = StreamedClip::open(bytes, error);
         if (stream && stream->rate() == rate_ && stream->channels() == channels_) {
+            clip.firstStream = openDecoded(file, bytes, *stream, clip.decoded);
+            if (clip.firstStream) return clip;
             clip.compressed = std::move(bytes);
             clip.firstStream = std::move(stream);
             return clip;
@@ -115,6 +118,32 @@ MixerAudio::LoadedClip MixerAudio::load(const std::string& file) const {
         clip.whole = silence();
     }
     return clip;
+}
+
+std::unique_ptr<FrameSource> MixerAudio::openDecoded(const std::string& file,
+                                                     const std::vector<std::uint8_t>& compressed,
+                                                     const StreamedClip& stream,
+                                                     std::filesystem::path& decoded) const {
+    if (decodedMusic_.empty()) return nullptr;
+    decoded = decodedMusicFile(decodedMusic_, compressed);
+    std::string error;
+    auto copy = WaveFileClip::open(decoded, error);
+    if (copy && (copy->rate() != stream.rate() || copy->channels() != stream.channels() ||
+                 copy->frames() != stream.frames())) {
+        error = "holds another sound";
+        copy.reset();
+    }
+    if (!copy) {
+        SDL_Log("flagtable: %s is decoded as it plays: %s %s", file.c_str(), decoded.c_str(),
+                error.c_str());
+        decoded.clear();
+    }
+    return copy;
+}
+
+std::unique_ptr<FrameSource> MixerAudio::openStream(const LoadedClip& clip, std::string& error) {
+    if (!clip.decoded.empty()) return WaveFileClip::open(clip.decoded, error);
+    return StreamedClip::open(clip.compressed, error);
 }
 
 std::shared_ptr<PcmClip> MixerAudio::silence() const {

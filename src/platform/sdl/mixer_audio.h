@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <future>
 #include <map>
 #include <memory>
@@ -29,9 +30,11 @@ class MixerVoice;
 // start, stop and volume take effect up to a block later. Effects play on a
 // quick device of small blocks that is open only while they play (see
 // device_on_demand.h); where a second device cannot be opened they are mixed
-// into the music's. Short clips are decoded whole; music keeps only its
-// compressed bytes, and each voice decodes them while it plays (the first one
-// from the stream that the load opened).
+// into the music's. Short clips are decoded whole. Music plays from its copy
+// decoded when the program was built (decoded_music.h), read a block at a
+// time; without one it keeps only its compressed bytes, and each voice
+// decodes them while it plays. The first voice takes the stream that the
+// load opened.
 //
 // Without a sound device voices run silent, their play heads moved by the
 // frame time over clip lengths read from the files' last pages. Everything
@@ -42,11 +45,12 @@ class MixerAudio {
     // A clip file as loaded: decoded whole, or compressed for streaming.
     struct LoadedClip {
         std::shared_ptr<PcmClip> whole;
-        std::vector<std::uint8_t> compressed;
-        bool music = false;  // played on the device of large blocks
+        std::filesystem::path decoded;         // the music's decoded copy, when it has one
+        std::vector<std::uint8_t> compressed;  // otherwise its Ogg Vorbis bytes
+        bool music = false;                    // played on the device of large blocks
         // The stream the load opened to check the music, for the first voice
         // to take on the main thread instead of opening its own in a frame.
-        mutable std::unique_ptr<StreamedClip> firstStream;
+        mutable std::unique_ptr<FrameSource> firstStream;
     };
     using ClipFuture = std::shared_future<std::shared_ptr<const LoadedClip>>;
 
@@ -54,8 +58,12 @@ class MixerAudio {
     // whoever asks for its blocks (render(); 44.1 kHz stereo).
     enum class Output { Silent, Devices, Caller };
 
+    // Clips longer than this are music.
+    static constexpr double kMusicLongerThanSeconds = 5;
+
     // On failure to open the devices the audio is silent and `error` says why.
-    MixerAudio(Output output, std::string& error);
+    // Music's decoded copies are looked for in `decodedMusic` (none: empty).
+    MixerAudio(Output output, std::string& error, std::filesystem::path decodedMusic = {});
     ~MixerAudio();
     MixerAudio(const MixerAudio&) = delete;
     MixerAudio& operator=(const MixerAudio&) = delete;
@@ -85,6 +93,13 @@ class MixerAudio {
     // waits for its clip only when it first plays.
     ClipFuture loadClip(const std::string& file);
     LoadedClip load(const std::string& file) const;
+    // The music's decoded copy when there is one with the stream's frames.
+    std::unique_ptr<FrameSource> openDecoded(const std::string& file,
+                                             const std::vector<std::uint8_t>& compressed,
+                                             const StreamedClip& stream,
+                                             std::filesystem::path& decoded) const;
+    // A stream of its own for another voice of the same music.
+    static std::unique_ptr<FrameSource> openStream(const LoadedClip& clip, std::string& error);
     std::shared_ptr<PcmClip> silence() const;
     // Where a voice that starts is mixed; the effects' device opens for it.
     VoiceChannels& channelsFor(bool music);
@@ -92,6 +107,7 @@ class MixerAudio {
     bool audible_ = false;
     int rate_ = 44100;
     int channels_ = 2;
+    std::filesystem::path decodedMusic_;
     VoiceChannels music_;
     VoiceChannels effects_;
     std::unique_ptr<AudioDevice> musicDevice_;

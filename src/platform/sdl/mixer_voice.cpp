@@ -118,7 +118,7 @@ void MixerVoice::ready() {
     }
     std::string error;
     stream_ = loaded->firstStream ? std::move(loaded->firstStream)
-                                  : StreamedClip::open(loaded->compressed, error);
+                                  : MixerAudio::openStream(*loaded, error);
     clip_ = stream_;
     if (!clip_) {
         SDL_Log("flagtable: a clip plays silent: %s", error.c_str());
@@ -132,9 +132,10 @@ bool MixerVoice::looping() const {
 }
 
 // Music that loops would be decoded again on every pass: a worker decodes it
-// whole once, and it plays from memory from then on, until it stops.
+// whole once, and it plays from memory from then on, until it stops. A
+// decoded copy costs no more on a later pass than on the first.
 void MixerVoice::decodeWhole() {
-    if (!stream_ || clip_ != stream_) return;
+    if (!stream_ || clip_ != stream_ || pending_.get()->compressed.empty()) return;
     wholeWanted_ = true;
     if (whole_.valid()) return;
     whole_ = std::async(std::launch::async, [loaded = pending_.get()] {

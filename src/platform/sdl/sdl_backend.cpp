@@ -11,6 +11,7 @@
 #include "platform/posix/asset_root.h"
 #include "platform/posix/file_preferences_store.h"
 #include "platform/runtime.h"
+#include "platform/sdl/decoded_music.h"
 #include "platform/sdl/gl_probe.h"
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/movie_player.h"
@@ -104,8 +105,10 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const SdlConfig& config, std::str
 
     std::string audioError;
     if (config.audio) quietSoundLibraryErrors();
+    const auto folder = programFolder();
     backend->audio_ = std::make_unique<MixerAudio>(
-        config.audio ? MixerAudio::Output::Devices : MixerAudio::Output::Silent, audioError);
+        config.audio ? MixerAudio::Output::Devices : MixerAudio::Output::Silent, audioError,
+        folder.empty() ? folder : folder / kDecodedMusicFolder);
     if (config.audio && !backend->audio_->audible())
         SDL_Log("flagtable: no sound (%s); playing silent", audioError.c_str());
     backend->painter_ = std::make_unique<ScenePainter>(backend->renderer_);

@@ -107,38 +107,17 @@ std::shared_ptr<PcmClip> StreamedClip::decodeWhole(std::vector<std::uint8_t> fil
 
 StreamedClip::StreamedClip(VorbisStream stream) : stream_(std::move(stream)) {
     frames_ = static_cast<std::size_t>(stream_.lengthFrames());
-    const auto ch = static_cast<std::size_t>(stream_.channels());
-    decoded_.resize(kBlockFrames * ch);
-    block_.resize(kBlockFrames * ch);
-    decodeBlockAt(0);
-    std::copy_n(block_.begin(), std::min(ch, firstFrame_.size()), firstFrame_.begin());
+    decoded_.resize(kBlockFrames * static_cast<std::size_t>(stream_.channels()));
+    begin(kBlockFrames);
 }
 
-std::span<const std::int16_t> StreamedClip::run(std::size_t index, std::size_t count) {
-    const auto ch = static_cast<std::size_t>(stream_.channels());
-    if (index == 0) return std::span<const std::int16_t>(firstFrame_).first(ch);
-    const auto inBlock = [&] { return index >= blockStart_ && index < blockStart_ + blockFrames_; };
-    if (!inBlock() && !unreadable_) decodeBlockAt(index);
-    if (!inBlock()) return {};
-    const std::size_t frames = std::min(count, blockStart_ + blockFrames_ - index);
-    return std::span<const std::int16_t>(block_).subspan((index - blockStart_) * ch, frames * ch);
-}
-
-void StreamedClip::decodeBlockAt(std::size_t first) {
-    blockStart_ = first;
-    blockFrames_ = 0;
+std::size_t StreamedClip::readBlock(std::size_t first, std::int16_t* out, std::size_t frames) {
     // Playing on reads the next block where the stream stands; anything else seeks.
-    if (stream_.position() == first || stream_.seek(first)) {
-        blockFrames_ = stream_.read(decoded_);
-        const auto samples = blockFrames_ * static_cast<std::size_t>(channels());
-        toSamples16(std::span(decoded_).first(samples), block_.data());
-    }
-    if (blockFrames_ == 0 && first < frames_) {
-        // No second try: a seek through a damaged file costs the audio thread dearly.
-        unreadable_ = true;
-        SDL_Log("flagtable: music plays silent from frame %zu: %s", first,
-                stream_.problem().c_str());
-    }
+    if (stream_.position() != first && !stream_.seek(first)) return 0;
+    const auto ch = static_cast<std::size_t>(channels());
+    const std::size_t read = stream_.read(std::span(decoded_).first(frames * ch));
+    toSamples16(std::span(decoded_).first(read * ch), out);
+    return read;
 }
 
 }  // namespace flagtable

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "platform/sdl/blocked_frames.h"
 #include "platform/sdl/sample_cursor.h"
 #include "platform/vorbis_decoder.h"
 
@@ -26,7 +26,7 @@ std::shared_ptr<PcmClip> decodeClip(const std::vector<std::uint8_t>& file, int r
 // compressed file it holds, on whichever thread reads it (the audio thread).
 // The file's rate and channel count must be the output's. A part that cannot
 // be decoded reads as silence, said once in the log.
-class StreamedClip : public FrameSource {
+class StreamedClip : public BlockedFrames {
   public:
     static std::unique_ptr<StreamedClip> open(std::vector<std::uint8_t> file, std::string& error);
     // The same frames held whole, decoded a block at a time so that no more
@@ -36,21 +36,15 @@ class StreamedClip : public FrameSource {
     int channels() const override { return stream_.channels(); }
     int rate() const override { return stream_.sampleRate(); }
     std::size_t frames() const override { return frames_; }
-    std::span<const std::int16_t> run(std::size_t index, std::size_t count) override;
 
   private:
     explicit StreamedClip(VorbisStream stream);
-    void decodeBlockAt(std::size_t first);
+    std::size_t readBlock(std::size_t first, std::int16_t* out, std::size_t frames) override;
+    std::string unreadable() const override { return stream_.problem(); }
 
     VorbisStream stream_;
     std::size_t frames_ = 0;
-    // The start stays at hand: a loop reads it right after the last frame.
-    std::array<std::int16_t, SampleCursor::kMaxChannels> firstFrame_{};
     std::vector<float> decoded_;
-    std::vector<std::int16_t> block_;
-    std::size_t blockStart_ = 0;
-    std::size_t blockFrames_ = 0;
-    bool unreadable_ = false;
 };
 
 }  // namespace flagtable
