@@ -33,31 +33,54 @@ void blendPixels(std::uint32_t* row, int width, const Blend& k) {
     }
 }
 
-// Two pixels at a step, a channel to a 16-bit lane: a channel times the kept
-// share is at most 255 * 255, and so is the divide's sum.
+// Pixels a few at a step, a channel to a 16-bit lane: a channel times the
+// kept share is at most 255 * 255, and so is the divide's sum.
 using TwoPixels = std::uint8_t __attribute__((vector_size(8)));
 using TwoPixelLanes = std::uint16_t __attribute__((vector_size(16)));
+using EightPixels = std::uint8_t __attribute__((vector_size(32)));
+using EightPixelLanes = std::uint16_t __attribute__((vector_size(64)));
 static_assert(std::endian::native == std::endian::little, "a pixel's bytes are B, G, R, A");
 
-TwoPixelLanes lanes(std::uint32_t b, std::uint32_t g, std::uint32_t r, std::uint32_t a) {
-    const auto b16 = static_cast<std::uint16_t>(b), g16 = static_cast<std::uint16_t>(g),
-               r16 = static_cast<std::uint16_t>(r), a16 = static_cast<std::uint16_t>(a);
-    return TwoPixelLanes{b16, g16, r16, a16, b16, g16, r16, a16};
+// The four channels' values, the same for each pixel.
+template <class Lanes>
+[[gnu::always_inline]] inline void setLanes(Lanes& v, std::uint32_t b, std::uint32_t g,
+                                            std::uint32_t r, std::uint32_t a) {
+    for (std::size_t i = 0; i < sizeof(Lanes) / 2; i += 4) {
+        v[i] = static_cast<std::uint16_t>(b);
+        v[i + 1] = static_cast<std::uint16_t>(g);
+        v[i + 2] = static_cast<std::uint16_t>(r);
+        v[i + 3] = static_cast<std::uint16_t>(a);
+    }
 }
 
-void blendRow(std::uint32_t* row, int width, const Blend& k) {
-    const TwoPixelLanes added = lanes(k.b, k.g, k.r, k.a);
-    const TwoPixels kept = __builtin_convertvector(lanes(0xff, 0xff, 0xff, k.alphaMask), TwoPixels);
+// Blends whole steps of pixels from `x` on; returns where they stop. Inlined
+// so that it is built for the vector unit of the function it is called in.
+template <class Pixels, class Lanes>
+[[gnu::always_inline]] inline int blendSteps(std::uint32_t* row, int x, int width, const Blend& k) {
+    constexpr int kStep = sizeof(Pixels) / 4;
+    Lanes added, keptLanes;
+    setLanes(added, k.b, k.g, k.r, k.a);
+    setLanes(keptLanes, 0xff, 0xff, 0xff, k.alphaMask);
+    const Pixels kept = __builtin_convertvector(keptLanes, Pixels);
     const auto keep = static_cast<std::uint16_t>(k.keep);
-    int x = 0;
-    for (; x + 2 <= width; x += 2) {
-        TwoPixels p;
+    for (; x + kStep <= width; x += kStep) {
+        Pixels p;
         std::memcpy(&p, row + x, sizeof p);
-        TwoPixelLanes v = __builtin_convertvector(p, TwoPixelLanes) * keep;
+        Lanes v = __builtin_convertvector(p, Lanes) * keep;
         v = ((v + 1 + (v >> 8)) >> 8) + added;
-        p = __builtin_convertvector(v, TwoPixels) & kept;
+        p = __builtin_convertvector(v, Pixels) & kept;
         std::memcpy(row + x, &p, sizeof p);
     }
+    return x;
+}
+
+// Eight pixels at a step where the row is long (a fill over the whole screen
+// is 921,600 pixels a frame), on the widest vector unit there is; two at a
+// step for the short runs of a shape.
+__attribute__((target_clones("avx2", "default"))) void blendRow(std::uint32_t* row, int width,
+                                                                const Blend& k) {
+    int x = blendSteps<EightPixels, EightPixelLanes>(row, 0, width, k);
+    x = blendSteps<TwoPixels, TwoPixelLanes>(row, x, width, k);
     blendPixels(row + x, width - x, k);
 }
 
