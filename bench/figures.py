@@ -38,7 +38,7 @@ class Mode:
         # (label, from, to) in wall seconds after the launch, which trail game time by the start.
         self.cpu_windows = [("play time, nothing moving", 5, 15 if quick else 65)]
         if not quick:
-            # The first minute holds the music's one decoding; a later one shows the rest.
+            # The first minute holds the start of the music and of its loop; a later one the rest.
             self.cpu_windows.append(("play time, nothing moving, a later minute", 185, 245))
             self.cpu_windows.append(("reveal", 301, 344.5))
         self.bench_args = (["--benchmark_repetitions=3", "--benchmark_min_time=0.01"] if quick
