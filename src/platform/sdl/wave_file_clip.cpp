@@ -1,7 +1,5 @@
 #include "platform/sdl/wave_file_clip.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -27,8 +25,13 @@ std::uint16_t le16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
 
-bool readExactly(SDL_RWops* file, void* into, std::size_t bytes) {
-    return SDL_RWread(file, into, 1, bytes) == bytes;
+bool readExactly(std::FILE* file, void* into, std::size_t bytes) {
+    return std::fread(into, 1, bytes, file) == bytes;
+}
+
+// Where the next read starts; false when the file cannot be read there.
+bool seekTo(std::FILE* file, std::int64_t at) {
+    return std::fseek(file, static_cast<long>(at), SEEK_SET) == 0;
 }
 
 struct WaveLayout {
@@ -39,21 +42,20 @@ struct WaveLayout {
 };
 
 // Walks the RIFF chunks to the data chunk, the format chunk before it.
-bool readLayout(SDL_RWops* file, WaveLayout& layout, std::string& error) {
-    const Sint64 size = SDL_RWsize(file);
+bool readLayout(std::FILE* file, WaveLayout& layout, std::string& error) {
+    const std::int64_t size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
     std::uint8_t head[12];
-    if (size < 12 || !readExactly(file, head, sizeof head) || std::memcmp(head, "RIFF", 4) != 0 ||
-        std::memcmp(head + 8, "WAVE", 4) != 0) {
+    if (size < 12 || !seekTo(file, 0) || !readExactly(file, head, sizeof head) ||
+        std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) {
         error = "is not a WAV file";
         return false;
     }
     bool format = false;
-    for (Sint64 at = 12; at + 8 <= size;) {
+    for (std::int64_t at = 12; at + 8 <= size;) {
         std::uint8_t chunk[8];
-        if (SDL_RWseek(file, at, RW_SEEK_SET) != at || !readExactly(file, chunk, sizeof chunk))
-            break;
+        if (!seekTo(file, at) || !readExactly(file, chunk, sizeof chunk)) break;
         const std::uint32_t bytes = le32(chunk + 4);
-        const Sint64 body = at + 8;
+        const std::int64_t body = at + 8;
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             std::uint8_t fmt[16];
             if (bytes < sizeof fmt || !readExactly(file, fmt, sizeof fmt)) break;
@@ -136,16 +138,18 @@ bool writeWaveFile(const std::filesystem::path& file, const PcmClip& clip, std::
 
 std::unique_ptr<WaveFileClip> WaveFileClip::open(const std::filesystem::path& file,
                                                  std::string& error) {
-    SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
-    if (!rw) {
+    // Plain stdio: SDL would keep an error message for the loader's thread
+    // that no one frees.
+    std::FILE* opened = std::fopen(file.c_str(), "rb");
+    if (!opened) {
         error = "cannot be opened";
         return nullptr;
     }
     std::unique_ptr<WaveFileClip> clip(new WaveFileClip);
-    clip->file_ = rw;
+    clip->file_ = opened;
     clip->name_ = file.filename().string();
     WaveLayout layout;
-    if (!readLayout(rw, layout, error)) return nullptr;
+    if (!readLayout(opened, layout, error)) return nullptr;
     clip->channels_ = layout.channels;
     clip->rate_ = layout.rate;
     clip->frames_ = layout.frames;
@@ -155,14 +159,13 @@ std::unique_ptr<WaveFileClip> WaveFileClip::open(const std::filesystem::path& fi
 }
 
 WaveFileClip::~WaveFileClip() {
-    if (file_) SDL_RWclose(file_);
+    if (file_) std::fclose(file_);
 }
 
 std::size_t WaveFileClip::readBlock(std::size_t first, std::int16_t* out, std::size_t frames) {
     const auto frameBytes = 2 * static_cast<std::size_t>(channels_);
     const auto at = dataOffset_ + static_cast<std::int64_t>(first * frameBytes);
-    return SDL_RWseek(file_, at, RW_SEEK_SET) == at ? SDL_RWread(file_, out, frameBytes, frames)
-                                                    : 0;
+    return seekTo(file_, at) ? std::fread(out, frameBytes, frames, file_) : 0;
 }
 
 }  // namespace flagtable

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <span>
@@ -9,8 +10,6 @@
 
 #include "platform/sdl/blocked_frames.h"
 #include "platform/sdl/sample_cursor.h"
-
-struct SDL_RWops;
 
 namespace flagtable {
 
@@ -38,7 +37,7 @@ class WaveFileClip : public BlockedFrames {
     std::size_t readBlock(std::size_t first, std::int16_t* out, std::size_t frames) override;
     std::string unreadable() const override { return name_ + " cannot be read there"; }
 
-    SDL_RWops* file_ = nullptr;
+    std::FILE* file_ = nullptr;
     std::string name_;
     int channels_ = 0;
     int rate_ = 0;
