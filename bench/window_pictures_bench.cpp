@@ -59,6 +59,27 @@ void SpinnerLinesBlended(benchmark::State& state) {
 }
 BENCHMARK(SpinnerLinesBlended)->Unit(benchmark::kMicrosecond);
 
+// A line of large text fading in, its glyphs blended tinted straight into the
+// window's pixels from a coverage atlas, as the answer's name is.
+void FadingTextBlended(benchmark::State& state) {
+    const SoftwareWindow window(kWindow);
+    if (!window.renderer) return state.SkipWithError("no software window");
+    SDL_FillRect(window.surface, nullptr, 0x336699);
+    constexpr int kAtlas = 1024;
+    std::vector<std::uint8_t> coverage(kAtlas * 120);
+    for (std::size_t i = 0; i < coverage.size(); ++i)
+        coverage[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 24);
+    const SDL_Rect part{0, 0, kAtlas, 120};
+    const SDL_Rect whole{0, 0, kWindow.width, kWindow.height};
+    for (auto _ : state) {
+        if (!glyphBlend(window.surface, coverage.data(), kAtlas, part, {128, 300}, whole,
+                        {255, 255, 255, 140}))
+            state.SkipWithError("the renderer blends these itself");
+        benchmark::DoNotOptimize(window.surface->pixels);
+    }
+}
+BENCHMARK(FadingTextBlended)->Unit(benchmark::kMicrosecond);
+
 // A flag read from its PNG file into a texture of the software renderer, as
 // the first frame of a question does.
 void FlagPictureLoaded(benchmark::State& state) {

@@ -96,21 +96,43 @@ std::uint32_t blitBlend(std::uint32_t under, SDL_Color color) {
            mix(color.b, 0, a);
 }
 
-// What the renderer's blit of a tinted atlas makes of a pixel of coverage
-// `c`: untinted, the blend of a picture's alpha (`blitBlend`); tinted, its
-// general blit's, which premultiplies and divides by 255 and leaves no alpha.
-std::uint32_t glyphPixel(std::uint32_t under, std::uint32_t c, SDL_Color tint, bool tinted) {
-    if (!tinted) {
-        if (c == 0) return under;
-        return c == 255 ? 0xffffffffu : blitBlend(under, {255, 255, 255, static_cast<Uint8>(c)});
+// What the renderer's blit of an untinted atlas makes of a pixel of
+// coverage `c`: the blend of a picture's alpha (`blitBlend`).
+std::uint32_t glyphPixel(std::uint32_t under, std::uint32_t c) {
+    if (c == 0) return under;
+    return c == 255 ? 0xffffffffu : blitBlend(under, {255, 255, 255, static_cast<Uint8>(c)});
+}
+
+// x / 255 for x up to 65535 without a divide, in a form the compiler takes
+// many lanes at a step.
+constexpr std::uint32_t exactlyBy255(std::uint32_t x) {
+    return (x * 0x8081u) >> 23;
+}
+
+constexpr bool dividesEveryValueBy255() {
+    for (std::uint32_t x = 0; x <= 0xffff; ++x) {
+        if (exactlyBy255(x) != x / 255) return false;
     }
-    if (c == 0) return under & 0xffffffu;  // what the mix below gives
-    const std::uint32_t a = c * tint.a / 255;
-    const auto mix = [&](std::uint32_t own, int shift) {
-        if (a < 255) own = own * a / 255;
-        return own + (255 - a) * ((under >> shift) & 0xff) / 255;
-    };
-    return mix(tint.r, 16) << 16 | mix(tint.g, 8) << 8 | mix(tint.b, 0);
+    return true;
+}
+static_assert(dividesEveryValueBy255());
+
+// A tinted atlas goes through the renderer's general blit, which
+// premultiplies and divides by 255 and leaves no alpha. Without branches a
+// row vectorises: a coverage of 0 gives no share of the tint and the whole of
+// what is under it.
+__attribute__((target_clones("avx2", "default"))) void glyphRowTinted(std::uint32_t* row,
+                                                                      const std::uint8_t* coverage,
+                                                                      int width, SDL_Color tint) {
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t under = row[x];
+        const std::uint32_t a = exactlyBy255(coverage[x] * std::uint32_t{tint.a});
+        const std::uint32_t keep = 255 - a;
+        const auto mix = [&](std::uint32_t own, int shift) {
+            return exactlyBy255(own * a) + exactlyBy255(keep * ((under >> shift) & 0xff));
+        };
+        row[x] = mix(tint.r, 16) << 16 | mix(tint.g, 8) << 8 | mix(tint.b, 0);
+    }
 }
 
 using Surface = std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)>;
@@ -224,8 +246,11 @@ bool glyphBlend(SDL_Surface* surface, const std::uint8_t* coverage, int stride,
                                              static_cast<std::ptrdiff_t>(y) * surface->pitch);
         const std::uint8_t* source =
             coverage + static_cast<std::ptrdiff_t>(from.y + y - at.y) * stride + (from.x - at.x);
-        for (int x = within.x; x < within.x + within.w; ++x)
-            row[x] = glyphPixel(row[x], source[x], tint, tinted);
+        if (tinted) {
+            glyphRowTinted(row + within.x, source + within.x, within.w, tint);
+            continue;
+        }
+        for (int x = within.x; x < within.x + within.w; ++x) row[x] = glyphPixel(row[x], source[x]);
     }
     return true;
 }
