@@ -3,23 +3,14 @@
 //   flagtable_decode_music FOLDER CLIP.ogg...
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
-#include <vector>
+#include <span>
 
 #include "platform/media_probe.h"
+#include "platform/regular_file.h"
 #include "platform/sdl/decoded_music.h"
 #include "platform/sdl/mixer_audio.h"
-
-namespace {
-
-std::vector<std::uint8_t> readBytes(const char* file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-}  // namespace
+#include "platform/vorbis_decoder.h"
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
@@ -36,7 +27,14 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (*seconds <= flagtable::MixerAudio::kMusicLongerThanSeconds) continue;
-        const auto bytes = readBytes(argv[i]);
+        const flagtable::FileRead read =
+            flagtable::readRegularFile(argv[i], flagtable::kMaxVorbisFileBytes);
+        if (!read.bytes) {
+            std::fprintf(stderr, "%s %s\n", argv[i], read.reason.c_str());
+            return 1;
+        }
+        const std::span bytes(reinterpret_cast<const std::uint8_t*>(read.bytes->data()),
+                              read.bytes->size());
         std::string error;
         if (!flagtable::writeDecodedMusic(folder, bytes, error)) {
             std::fprintf(stderr, "%s: %s\n", argv[i], error.c_str());
