@@ -178,9 +178,9 @@ TEST(ScenePainter, TexturesMadeAheadGiveTheFreshPicture) {
     EXPECT_TRUE(ahead.painter->worldFromCache());
 }
 
-// A world that changes everywhere in frame after frame is drawn straight on
-// the screen; once it stands still again it is held again, and every picture
-// on the way is the fresh one.
+// A world that changes everywhere, frame after frame or once (a jump of the
+// camera), is drawn straight on the screen; once it stands still again it is
+// held again, and every picture on the way is the fresh one.
 TEST(ScenePainter, AWorldChangingEverywhereAndThenStillGivesTheFreshPictures) {
     Canvas incremental(kScreen);
     if (!incremental.painter) GTEST_SKIP() << "no software renderer: " << SDL_GetError();
@@ -190,21 +190,27 @@ TEST(ScenePainter, AWorldChangingEverywhereAndThenStillGivesTheFreshPictures) {
         l.worldSignature = l.signature = signature;
         return l;
     };
-    DrawList tileMoved = world(0.4f, 4);
-    tileMoved.items[5].toScreen = Affine2D::translation({20, 10});
+    const auto tileMoved = [&world](float shade, std::uint64_t signature) {
+        DrawList l = world(shade, signature);
+        l.items[5].toScreen = Affine2D::translation({20, 10});
+        l.signature = signature + 100;
+        return l;
+    };
     struct Step {
         DrawList list;
         bool worldFromCache;
     };
-    const Step steps[] = {{world(0, 1), false},    {world(0.2f, 2), false}, {world(0.3f, 3), false},
-                          {world(0.4f, 4), false}, {tileMoved, true},       {tileMoved, true}};
+    const Step steps[] = {{world(0, 1), false},       {world(0.2f, 2), false},
+                          {world(0.3f, 3), false},    {world(0.4f, 4), false},
+                          {tileMoved(0.4f, 4), true}, {tileMoved(0.4f, 4), true},
+                          {world(0.7f, 5), false},    {tileMoved(0.7f, 5), true}};
     std::vector<std::uint32_t> last;
     for (std::size_t i = 0; i < std::size(steps); ++i) {
         const auto drawn = incremental.draw(steps[i].list);
         Canvas fresh(kScreen);
         EXPECT_LE(largestDifference(drawn, fresh.draw(steps[i].list)), 2) << "step " << i;
         EXPECT_EQ(incremental.painter->worldFromCache(), steps[i].worldFromCache) << "step " << i;
-        if (i > 0 && i < 5) {
+        if (i > 0 && i != 5) {
             EXPECT_GT(largestDifference(drawn, last), 20) << "step " << i << ": nothing was drawn";
         }
         last = drawn;

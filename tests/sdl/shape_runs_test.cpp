@@ -43,8 +43,8 @@ std::vector<int> covered(const std::vector<SDL_Rect>& runs, int width, int heigh
     return pixels;
 }
 
-// The map found ahead on the workers, in bands of rows, fills the pixels it
-// fills found at once, each once.
+// The map found ahead on the workers, its groups of triangles shared out,
+// fills the pixels it fills found at once, each once.
 TEST(ShapeRuns, FoundAheadOnTheWorkersAsOneByOne) {
     std::string error;
     const auto map =
@@ -75,16 +75,22 @@ TEST(ShapeRuns, FoundAheadOnTheWorkersAsOneByOne) {
                           kHeight,
                           {0, 0, 640, kHeight}});
     ShapeRuns ahead, oneByOne;
-    for (int frame = 0; frame < 2; ++frame) {
-        // The second frame moves every shape: all are found again.
-        if (frame == 1)
-            for (auto& s : shapes) s.toScreen.tx += 3.5f;
+    for (int frame = 0; frame < 3; ++frame) {
+        // The second frame moves every shape, and the third zooms in on one
+        // place, where most groups are off the screen: all are found again.
+        for (auto& s : shapes) {
+            if (frame == 1) s.toScreen.tx += 3.5f;
+            if (frame == 2) s.toScreen = {9.6f, 0, 0, 9.6f, 120, 40};
+        }
         ahead.findAhead(shapes);
+        std::ptrdiff_t filled = 0;
         for (const auto& shape : shapes) {
             const std::vector<int> found = covered(ahead.of(shape), 640, kHeight);
+            filled += std::count(found.begin(), found.end(), 1);
             EXPECT_EQ(std::count(found.begin(), found.end(), -1), 0) << "shape " << shape.key;
             EXPECT_EQ(found, covered(oneByOne.of(shape), 640, kHeight)) << "shape " << shape.key;
         }
+        EXPECT_GT(filled, 640 * kHeight / 4) << "frame " << frame << ": too little drawn to tell";
     }
 }
 

@@ -158,18 +158,19 @@ Drawn drawnByRuns(const Shape& shape, const SDL_Rect& clip, SDL_BlendMode mode) 
     std::vector<std::uint32_t> indices = shape.indices;
     // A triangle past the vertices is none.
     indices.insert(indices.end(), {0, 1, 1u << 30});
-    std::vector<TriangleRuns::Corner> corners;
-    TriangleRuns::takeCorners(shape.vertices, shape.toScreen, kHeight, corners);
-    std::vector<TriangleRuns::GroupExtent> extents;
-    TriangleRuns::measureGroups(shape.vertices, indices, extents);
+    std::vector<TriangleRuns::GroupExtent> extents(TriangleRuns::groupsOf(indices));
     const PixelRect bounds{clip.x, clip.y, clip.w, clip.h};
-    std::vector<std::uint32_t> groups;
-    TriangleRuns::groupsInView(extents, shape.toScreen, kHeight, bounds, groups);
+    const TriangleRuns::Placed placed{shape.vertices, indices, shape.toScreen, kHeight};
     TriangleRuns runs;
-    const std::vector<SDL_Rect>& rects = runs.cover(corners, indices, groups, bounds);
+    // Measured as they are marked, then marked again from what was measured.
+    runs.start(bounds);
+    const std::size_t inViewMeasuring = runs.mark(placed, extents, true, 0, extents.size());
+    runs.start(bounds);
     Drawn drawn;
     drawn.groups = extents.size();
-    drawn.groupsInView = groups.size();
+    drawn.groupsInView = runs.mark(placed, extents, false, 0, extents.size());
+    EXPECT_EQ(drawn.groupsInView, inViewMeasuring);
+    const std::vector<SDL_Rect>& rects = runs.collect();
     for (const SDL_Rect& r : rects) drawn.area += r.w * r.h;
     Target target(clip);
     const SDL_Color c = shape.colour;

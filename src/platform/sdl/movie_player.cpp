@@ -53,6 +53,11 @@ MoviePlayer::MoviePlayer(SDL_Renderer* renderer, MixerAudio& audio)
 
 MoviePlayer::~MoviePlayer() {
     stop();
+    dropRetired();
+}
+
+void MoviePlayer::dropRetired() {
+    if (retired_) SDL_DestroyTexture(std::exchange(retired_, nullptr));
 }
 
 void MoviePlayer::start(const std::filesystem::path& file, Color background, MovieControls controls,
@@ -171,7 +176,11 @@ void MoviePlayer::stop() {
     if (sound_) sound_->stop();
     sound_.reset();
     // The picture's texture holds a frame as YUV and as the screen's pixels.
-    if (texture_) SDL_DestroyTexture(std::exchange(texture_, nullptr));
+    // It goes in the next frame: handing its megabytes back to the system
+    // would hold up this one, which draws the scene again in full.
+    dropRetired();
+    retired_ = std::exchange(texture_, nullptr);
+    retiredIn_ = advances_;
     uploaded_ = false;
 }
 
@@ -219,6 +228,7 @@ void MoviePlayer::takeSound() {
 
 void MoviePlayer::advance(double seconds) {
     const std::uint64_t frame = ++advances_;
+    if (frame > retiredIn_) dropRetired();
     if (picturesOpening_.valid()) {
         // The clock starts at the first picture, whenever the movie opened.
         if (picturesOpened(std::chrono::seconds(0))) showDue(frame);

@@ -108,6 +108,7 @@ class MoviePlayer {
     bool upload();
     // The streaming texture at the picture's size, made again when the size changes.
     bool textureFor(int width, int height);
+    void dropRetired();
     SDL_Renderer* renderer_;
     MixerAudio& audio_;
     bool opensInBackground_ = false;
@@ -120,7 +121,9 @@ class MoviePlayer {
     ReleasedAside releasedAside_;
     std::unique_ptr<AudioVoice> sound_;
     SDL_Texture* texture_ = nullptr;
-    bool uploaded_ = false;  // the texture holds a picture
+    bool uploaded_ = false;           // the texture holds a picture
+    SDL_Texture* retired_ = nullptr;  // a stopped movie's, until the next frame
+    std::uint64_t retiredIn_ = 0;     // the frame that stopped it
     Color background_;
     MovieControls controls_ = MovieControls::CancelOnInput;
     MovieScaling scaling_ = MovieScaling::Fill;

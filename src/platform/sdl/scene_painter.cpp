@@ -214,9 +214,12 @@ void ScenePainter::draw(const DrawList& list, Vec2 offset) {
     // A world that changes frame after frame (the camera's zoom, a continent
     // fading) is drawn straight on the screen where it changed: holding it
     // would cost a copy of those pixels a frame, and the renderer's own blends
-    // into the picture. The first frame it stands still again mends the picture
+    // into the picture. So is one that changes wholly (the first picture, a
+    // jump of the camera), unless shaken: a shaken world is its picture moved
+    // by whole pixels. The first frame it stands still again mends the picture
     // where it went stale.
-    const bool changing = !world.empty() && worldChangedBefore_;
+    const bool wholly = world.all() && offset == Vec2{};
+    const bool changing = !world.empty() && (worldChangedBefore_ || wholly);
     worldChangedBefore_ = !world.empty();
     const bool holdWorld = worldCacheOn_ && list.worldItems > 0 && world_ && !changing;
     worldFromCache_ = holdWorld && world.empty();

@@ -29,26 +29,25 @@ bool ShapeRuns::current(const Entry& entry, const Shape& shape) {
            entry.screenHeight == shape.screenHeight && entry.area == shape.area;
 }
 
-void ShapeRuns::find(Entry& entry, const Shape& shape, Finder& finder) {
+void ShapeRuns::find(Entry& entry, const Shape& shape, TriangleRuns& runs) {
     keep(entry, shape);
-    place(entry, shape, finder.corners, finder.groups);
-    entry.runs = finder.runs.cover(finder.corners, shape.indices, finder.groups, shape.area);
+    const bool measure = toMeasure(entry, shape);
+    entry.runs = runs.cover(placed(shape), entry.extents, measure, shape.area);
 }
 
-void ShapeRuns::place(Entry& entry, const Shape& shape, std::vector<TriangleRuns::Corner>& corners,
-                      std::vector<std::uint32_t>& groups) {
-    // The same triangles of the same mesh: a kept list of them is not made again.
-    const bool measured = entry.measuredMesh == shape.mesh->id &&
-                          entry.measured.data() == shape.indices.data() &&
-                          entry.measured.size() == shape.indices.size();
-    if (!measured) {
-        TriangleRuns::measureGroups(shape.mesh->vertices, shape.indices, entry.extents);
-        entry.measuredMesh = shape.mesh->id;
-        entry.measured = shape.indices;
-    }
-    TriangleRuns::takeCorners(shape.mesh->vertices, shape.toScreen, shape.screenHeight, corners);
-    TriangleRuns::groupsInView(entry.extents, shape.toScreen, shape.screenHeight, shape.area,
-                               groups);
+bool ShapeRuns::toMeasure(Entry& entry, const Shape& shape) {
+    // The same triangles of the same mesh: a kept list of them is not measured again.
+    if (entry.measuredMesh == shape.mesh->id && entry.measured.data() == shape.indices.data() &&
+        entry.measured.size() == shape.indices.size())
+        return false;
+    entry.extents.resize(TriangleRuns::groupsOf(shape.indices));
+    entry.measuredMesh = shape.mesh->id;
+    entry.measured = shape.indices;
+    return true;
+}
+
+TriangleRuns::Placed ShapeRuns::placed(const Shape& shape) {
+    return {shape.mesh->vertices, shape.indices, shape.toScreen, shape.screenHeight};
 }
 
 void ShapeRuns::keep(Entry& entry, const Shape& shape) {
@@ -81,39 +80,53 @@ void ShapeRuns::findAhead(std::span<const Shape> shapes) {
         for (const auto& [e, shape] : changed_) find(*e, *shape, finder_);
         return;
     }
-    // The corners of each shape, then its triangles in slices side by side:
-    // a zoom's work is mostly one shape, the land.
-    if (placed_.size() < changed_.size()) placed_.resize(changed_.size());
-    workers_.run(changed_.size(), [this](std::size_t job, std::size_t) {
-        const auto [entry, shape] = changed_[job];
-        place(*entry, *shape, placed_[job].corners, placed_[job].groups);
-    });
-    slices_.clear();
-    for (std::size_t i = 0; i < changed_.size(); ++i) addSlices(i);
-    if (sliceRuns_.size() < slices_.size()) sliceRuns_.resize(slices_.size());
-    workers_.run(slices_.size(), [this](std::size_t job, std::size_t) {
-        const Slice& slice = slices_[job];
-        const Shape& shape = *changed_[slice.shape].second;
-        sliceRuns_[job].start(shape.area);
-        const Finder& placed = placed_[slice.shape];
-        sliceRuns_[job].mark(placed.corners, shape.indices, placed.groups, slice.share,
-                             slice.shares);
-    });
-    for (std::size_t job = 0; job < slices_.size();) {
-        const std::size_t shape = slices_[job].shape;
-        TriangleRuns& first = sliceRuns_[job];
-        for (++job; job < slices_.size() && slices_[job].shape == shape; ++job)
-            first.takeIn(sliceRuns_[job]);
-        changed_[shape].first->runs = first.collect();
-    }
+    markOnWorkers();
 }
 
-void ShapeRuns::addSlices(std::size_t shape) {
-    constexpr std::size_t kLeastTriangles = 2000;
-    const std::size_t inView = placed_[shape].groups.size() * TriangleRuns::kGroupTriangles;
-    const std::size_t count =
-        std::clamp<std::size_t>(inView / kLeastTriangles, 1, workers_.workers());
-    for (std::size_t k = 0; k < count; ++k) slices_.push_back({shape, k, count});
+void ShapeRuns::markOnWorkers() {
+    // Small jobs, taken as the workers come: a zoom's work is mostly one
+    // shape, the land, and some of its groups are off the screen.
+    constexpr std::size_t kJobGroups = 32;
+    measuring_.clear();
+    jobs_.clear();
+    for (std::size_t i = 0; i < changed_.size(); ++i) {
+        const auto [entry, shape] = changed_[i];
+        measuring_.push_back(toMeasure(*entry, *shape));
+        const std::size_t groups = entry->extents.size();
+        for (std::size_t g = 0; g < groups; g += kJobGroups)
+            jobs_.push_back({i, g, std::min(groups, g + kJobGroups)});
+    }
+    const std::size_t workers = workers_.workers();
+    const std::size_t finders = changed_.size() * workers;
+    if (marks_.size() < finders) marks_.resize(finders);
+    started_.assign(finders, 0);
+    workers_.run(jobs_.size(), [this, workers](std::size_t job, std::size_t worker) {
+        const Job& j = jobs_[job];
+        const auto [entry, shape] = changed_[j.shape];
+        const std::size_t mine = j.shape * workers + worker;
+        if (!started_[mine]) {
+            marks_[mine].start(shape->area);
+            started_[mine] = 1;
+        }
+        marks_[mine].mark(placed(*shape), entry->extents, measuring_[j.shape] != 0, j.first, j.end);
+    });
+    for (std::size_t i = 0; i < changed_.size(); ++i) {
+        TriangleRuns* first = nullptr;
+        for (std::size_t w = 0; w < workers; ++w) {
+            if (!started_[i * workers + w]) continue;
+            TriangleRuns& runs = marks_[i * workers + w];
+            if (first) {
+                first->takeIn(runs);
+            } else {
+                first = &runs;
+            }
+        }
+        if (first) {
+            changed_[i].first->runs = first->collect();
+        } else {
+            changed_[i].first->runs.clear();
+        }
+    }
 }
 
 void ShapeRuns::keep(std::uint64_t key) {

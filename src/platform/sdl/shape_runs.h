@@ -63,36 +63,34 @@ class ShapeRuns {
         std::uint64_t measuredMesh = 0;
         std::span<const std::uint32_t> measured;
     };
-    // What the runs of a shape are found with, a shape at a time.
-    struct Finder {
-        std::vector<TriangleRuns::Corner> corners;
-        std::vector<std::uint32_t> groups;  // in view
-        TriangleRuns runs;
-    };
-
-    // Triangles of a changed shape that one worker marks.
-    struct Slice {
+    // Groups [first, end) of a changed shape, which one worker marks.
+    struct Job {
         std::size_t shape;  // in changed_
-        std::size_t share, shares;
+        std::size_t first, end;
     };
 
     Entry& entry(const Shape& shape);
     static bool current(const Entry& entry, const Shape& shape);
-    static void find(Entry& entry, const Shape& shape, Finder& finder);
+    static void find(Entry& entry, const Shape& shape, TriangleRuns& runs);
     // Notes what the entry's runs are of.
     static void keep(Entry& entry, const Shape& shape);
-    // The shape's corners and its groups of triangles in view.
-    static void place(Entry& entry, const Shape& shape, std::vector<TriangleRuns::Corner>& corners,
-                      std::vector<std::uint32_t>& groups);
-    void addSlices(std::size_t shape);
+    // Whether the entry's extents are still to be measured for the shape's
+    // triangles; they are made ready for it.
+    static bool toMeasure(Entry& entry, const Shape& shape);
+    static TriangleRuns::Placed placed(const Shape& shape);
+    void markOnWorkers();
 
-    Finder finder_;  // the main thread's
+    TriangleRuns finder_;  // the main thread's
     std::unordered_map<std::uint64_t, Entry> entries_;
-    // A frame's shapes found ahead: their corners, slices and each slice's marks.
+    // A frame's shapes found ahead, whether each is measured as it is
+    // marked, and their groups in jobs.
     std::vector<std::pair<Entry*, const Shape*>> changed_;
-    std::vector<Finder> placed_;  // their corners and groups, a shape each
-    std::vector<Slice> slices_;
-    std::vector<TriangleRuns> sliceRuns_;
+    std::vector<char> measuring_;
+    std::vector<Job> jobs_;
+    // Each worker marks what it takes of a shape into a finder of its own: a
+    // finder a shape and worker, and whether it is started.
+    std::vector<TriangleRuns> marks_;
+    std::vector<char> started_;
     WorkerPool workers_{3};
     std::uint64_t frame_ = 0;
 };

@@ -30,67 +30,31 @@ void markRun(std::uint64_t* row, std::int64_t from, std::int64_t count) {
     if (count > 0) row[word] |= (1ull << count) - 1;
 }
 
+TriangleRuns::GroupExtent measureGroup(const TriangleRuns::Placed& shape, std::size_t group) {
+    constexpr std::size_t kGroup = TriangleRuns::kGroupTriangles * 3;  // indices
+    TriangleRuns::GroupExtent e{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}};
+    const std::size_t end = std::min(shape.indices.size(), (group + 1) * kGroup);
+    for (std::size_t i = group * kGroup; i < end; ++i) {
+        if (shape.indices[i] >= shape.vertices.size()) continue;
+        const Vec2 p = shape.vertices[shape.indices[i]];
+        e.low = {std::min(e.low.x, p.x), std::min(e.low.y, p.y)};
+        e.high = {std::max(e.high.x, p.x), std::max(e.high.y, p.y)};
+    }
+    return e;
+}
+
 }  // namespace
 
-void TriangleRuns::takeCorners(std::span<const Vec2> vertices, const Affine2D& toScreen,
-                               int screenHeight, std::vector<Corner>& corners) {
-    const auto height = static_cast<float>(screenHeight);
-    // Written in place, a loop the compiler takes many corners a step.
-    corners.resize(vertices.size());
-    for (std::size_t i = 0; i < vertices.size(); ++i)
-        corners[i] = corner(toScreen, vertices[i], height);
+std::size_t TriangleRuns::groupsOf(std::span<const std::uint32_t> indices) {
+    constexpr std::size_t kGroup = kGroupTriangles * 3;
+    return (indices.size() + kGroup - 1) / kGroup;
 }
 
-void TriangleRuns::measureGroups(std::span<const Vec2> vertices,
-                                 std::span<const std::uint32_t> indices,
-                                 std::vector<GroupExtent>& extents) {
-    constexpr std::size_t kGroup = kGroupTriangles * 3;  // indices
-    extents.clear();
-    for (std::size_t group = 0; group < indices.size(); group += kGroup) {
-        GroupExtent e{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}};
-        const std::size_t end = std::min(indices.size(), group + kGroup);
-        for (std::size_t i = group; i < end; ++i) {
-            if (indices[i] >= vertices.size()) continue;
-            const Vec2 p = vertices[indices[i]];
-            e.low = {std::min(e.low.x, p.x), std::min(e.low.y, p.y)};
-            e.high = {std::max(e.high.x, p.x), std::max(e.high.y, p.y)};
-        }
-        extents.push_back(e);
-    }
-}
-
-void TriangleRuns::groupsInView(std::span<const GroupExtent> extents, const Affine2D& toScreen,
-                                int screenHeight, const PixelRect& bounds,
-                                std::vector<std::uint32_t>& inView) {
-    const auto height = static_cast<float>(screenHeight);
-    inView.clear();
-    for (std::size_t group = 0; group < extents.size(); ++group) {
-        const GroupExtent& e = extents[group];
-        // The map is affine: the corners' places lie within those of the extent's corners.
-        float left = INFINITY, right = -INFINITY, top = INFINITY, bottom = -INFINITY;
-        for (const Vec2 local : {e.low, e.high, Vec2{e.low.x, e.high.y}, Vec2{e.high.x, e.low.y}}) {
-            const Vec2 p = toScreen.apply(local);
-            left = std::min(left, p.x);
-            right = std::max(right, p.x);
-            top = std::min(top, height - p.y);
-            bottom = std::max(bottom, height - p.y);
-        }
-        // A triangle has pixels only within its corners' whole pixels, right and bottom excluded.
-        if (right + 1 < static_cast<float>(bounds.x) ||
-            left - 1 >= static_cast<float>(bounds.x + bounds.w) ||
-            bottom + 1 < static_cast<float>(bounds.y) ||
-            top - 1 >= static_cast<float>(bounds.y + bounds.h))
-            continue;
-        inView.push_back(static_cast<std::uint32_t>(group));
-    }
-}
-
-const std::vector<SDL_Rect>& TriangleRuns::cover(std::span<const Corner> corners,
-                                                 std::span<const std::uint32_t> indices,
-                                                 std::span<const std::uint32_t> groups,
+const std::vector<SDL_Rect>& TriangleRuns::cover(const Placed& shape,
+                                                 std::span<GroupExtent> extents, bool measure,
                                                  const PixelRect& bounds) {
     start(bounds);
-    mark(corners, indices, groups);
+    mark(shape, extents, measure, 0, extents.size());
     return collect();
 }
 
@@ -101,21 +65,49 @@ void TriangleRuns::start(const PixelRect& bounds) {
     marks_.assign(empty ? 0 : rowWords_ * static_cast<std::size_t>(bounds.h), 0);
 }
 
-void TriangleRuns::mark(std::span<const Corner> corners, std::span<const std::uint32_t> indices,
-                        std::span<const std::uint32_t> groups, std::size_t share,
-                        std::size_t shares) {
+bool TriangleRuns::inView(const GroupExtent& e, const Affine2D& toScreen,
+                          float screenHeight) const {
+    // The map is affine: the corners' places lie within those of the extent's corners.
+    float left = INFINITY, right = -INFINITY, top = INFINITY, bottom = -INFINITY;
+    for (const Vec2 local : {e.low, e.high, Vec2{e.low.x, e.high.y}, Vec2{e.high.x, e.low.y}}) {
+        const Vec2 p = toScreen.apply(local);
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, screenHeight - p.y);
+        bottom = std::max(bottom, screenHeight - p.y);
+    }
+    // A triangle has pixels only within its corners' whole pixels, right and bottom excluded.
+    return !(right + 1 < static_cast<float>(bounds_.x) ||
+             left - 1 >= static_cast<float>(bounds_.x + bounds_.w) ||
+             bottom + 1 < static_cast<float>(bounds_.y) ||
+             top - 1 >= static_cast<float>(bounds_.y + bounds_.h));
+}
+
+std::size_t TriangleRuns::mark(const Placed& shape, std::span<GroupExtent> extents, bool measure,
+                               std::size_t first, std::size_t end) {
     constexpr std::size_t kGroup = kGroupTriangles * 3;  // indices
-    if (marks_.empty()) return;
-    for (std::size_t k = share; k < groups.size(); k += shares) {
-        const std::size_t first = groups[k] * kGroup;
-        const std::size_t end = std::min(indices.size(), first + kGroup);
-        for (std::size_t i = first; i + 2 < end; i += 3) {
-            if (indices[i] >= corners.size() || indices[i + 1] >= corners.size() ||
-                indices[i + 2] >= corners.size())
-                continue;
-            markTriangle(corners[indices[i]], corners[indices[i + 1]], corners[indices[i + 2]]);
+    const auto height = static_cast<float>(shape.screenHeight);
+    const std::size_t vertices = shape.vertices.size();
+    // Taken where a triangle needs it: the corners of a group in view are
+    // read once or twice, and most of a zoomed map's are never read.
+    const auto at = [&](std::uint32_t i) {
+        return corner(shape.toScreen, shape.vertices[i], height);
+    };
+    std::size_t marked = 0;
+    for (std::size_t group = first; group < std::min(end, extents.size()); ++group) {
+        // Measured even where nothing is marked: the extents are kept.
+        if (measure) extents[group] = measureGroup(shape, group);
+        if (marks_.empty() || !inView(extents[group], shape.toScreen, height)) continue;
+        ++marked;
+        const std::size_t last = std::min(shape.indices.size(), (group + 1) * kGroup);
+        for (std::size_t i = group * kGroup; i + 2 < last; i += 3) {
+            const std::uint32_t a = shape.indices[i], b = shape.indices[i + 1],
+                                c = shape.indices[i + 2];
+            if (a >= vertices || b >= vertices || c >= vertices) continue;
+            markTriangle(at(a), at(b), at(c));
         }
     }
+    return marked;
 }
 
 void TriangleRuns::takeIn(const TriangleRuns& other) {

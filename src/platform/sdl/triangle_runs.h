@@ -24,10 +24,16 @@ class TriangleRuns {
   public:
     using Corner = PixelCorner;
 
-    // Corners as the renderer takes them from `vertices`, which `toScreen`
-    // takes to pixels from the bottom-left of a target `screenHeight` high.
-    static void takeCorners(std::span<const Vec2> vertices, const Affine2D& toScreen,
-                            int screenHeight, std::vector<Corner>& corners);
+    // A shape's triangles where they are drawn: `indices` (three a triangle)
+    // over `vertices`, which `toScreen` takes to pixels from the bottom-left
+    // of a target `screenHeight` high. Indices past the vertices name no
+    // triangle.
+    struct Placed {
+        std::span<const Vec2> vertices;
+        std::span<const std::uint32_t> indices;
+        Affine2D toScreen;
+        int screenHeight = 0;
+    };
 
     // Triangles are taken in groups of kGroupTriangles, in the order given.
     // A group whose corners all lie beyond the bounds is passed over whole:
@@ -38,37 +44,29 @@ class TriangleRuns {
     struct GroupExtent {
         Vec2 low, high;
     };
-    static void measureGroups(std::span<const Vec2> vertices,
-                              std::span<const std::uint32_t> indices,
-                              std::vector<GroupExtent>& extents);
-    // The groups (their places in `extents`) whose triangles may have pixels
-    // inside `bounds` under `toScreen`, as for takeCorners. A pixel's margin
-    // allows for the corners' rounding.
-    static void groupsInView(std::span<const GroupExtent> extents, const Affine2D& toScreen,
-                             int screenHeight, const PixelRect& bounds,
-                             std::vector<std::uint32_t>& inView);
+    static std::size_t groupsOf(std::span<const std::uint32_t> indices);
 
-    // The pixels inside `bounds` (from the target's top-left) of the
-    // triangles `indices` names (three a triangle) over `corners`, of the
-    // groups `groups`, as rectangles that do not overlap; valid until the
-    // next call. Indices past the corners name no triangle.
-    const std::vector<SDL_Rect>& cover(std::span<const Corner> corners,
-                                       std::span<const std::uint32_t> indices,
-                                       std::span<const std::uint32_t> groups,
-                                       const PixelRect& bounds);
+    // The pixels inside `bounds` (from the target's top-left) of the shape's
+    // triangles, as rectangles that do not overlap; valid until the next
+    // call. `extents` holds a group's extent each, measured into it first
+    // where `measure`.
+    const std::vector<SDL_Rect>& cover(const Placed& shape, std::span<GroupExtent> extents,
+                                       bool measure, const PixelRect& bounds);
 
     // The same in steps, so that threads can share a shape's triangles: each
-    // marks some into a finder of its own, and one finder takes in the others'
-    // marks (over the same bounds) before collecting the runs.
+    // marks some groups into a finder of its own, and one finder takes in the
+    // others' marks (over the same bounds) before collecting the runs.
     void start(const PixelRect& bounds);
-    // Marks the triangles of share `share` of `shares`: every shares-th of
-    // the groups, so that a part of the map in view is shared out too.
-    void mark(std::span<const Corner> corners, std::span<const std::uint32_t> indices,
-              std::span<const std::uint32_t> groups, std::size_t share = 0, std::size_t shares = 1);
+    // Marks the groups [first, end) that may have pixels inside the bounds
+    // (a pixel's margin allows for the corners' rounding), each measured
+    // first where `measure`; returns how many were in view.
+    std::size_t mark(const Placed& shape, std::span<GroupExtent> extents, bool measure,
+                     std::size_t first, std::size_t end);
     void takeIn(const TriangleRuns& other);
     const std::vector<SDL_Rect>& collect();
 
   private:
+    bool inView(const GroupExtent& e, const Affine2D& toScreen, float screenHeight) const;
     void markTriangle(const Corner& a, const Corner& b, const Corner& c);
     void addRow(int y);
 

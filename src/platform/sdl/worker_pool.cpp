@@ -29,13 +29,14 @@ void WorkerPool::run(std::size_t count, const std::function<void(std::size_t, st
         work_ = &work;
         count_ = count;
         next_ = 0;
-        running_ = extra_;
+        done_ = 0;
         ++batch_;
     }
     wake_.notify_all();
     takeJobs(0);
+    // A thread that wakes late finds nothing left: the batch does not wait for it.
     std::unique_lock lock(mutex_);
-    finished_.wait(lock, [this] { return running_ == 0; });
+    finished_.wait(lock, [this] { return done_ == count_; });
     work_ = nullptr;
 }
 
@@ -49,20 +50,18 @@ void WorkerPool::serve(std::size_t worker) {
             seen = batch_;
         }
         takeJobs(worker);
-        std::lock_guard lock(mutex_);
-        if (--running_ == 0) finished_.notify_one();
     }
 }
 
 void WorkerPool::takeJobs(std::size_t worker) {
-    for (;;) {
-        std::size_t job = 0;
-        {
-            std::lock_guard lock(mutex_);
-            if (next_ >= count_) return;
-            job = next_++;
-        }
-        (*work_)(job, worker);
+    std::unique_lock lock(mutex_);
+    while (next_ < count_) {
+        const std::size_t job = next_++;
+        const auto* work = work_;
+        lock.unlock();
+        (*work)(job, worker);
+        lock.lock();
+        if (++done_ == count_) finished_.notify_one();
     }
 }
 

@@ -41,8 +41,8 @@ class WorkerPool {
     std::condition_variable wake_, finished_;
     const std::function<void(std::size_t, std::size_t)>* work_ = nullptr;
     std::size_t count_ = 0;
-    std::size_t next_ = 0;     // the next job to take, under the mutex
-    std::size_t running_ = 0;  // threads still at this batch
+    std::size_t next_ = 0;  // the next job to take, under the mutex
+    std::size_t done_ = 0;  // jobs of this batch that have returned
     std::uint64_t batch_ = 0;
     bool stopping_ = false;
 };
