@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -176,6 +177,25 @@ TEST(ScenePainter, TexturesMadeAheadGiveTheFreshPicture) {
     EXPECT_EQ(largestDifference(ahead.draw(list), Canvas(kScreen).draw(list)), 0);
     ahead.draw(list);
     EXPECT_TRUE(ahead.painter->worldFromCache());
+}
+
+// Preparing a list draws nothing, and leaves the shapes' runs found for the
+// draw that follows, which gives the fresh picture.
+TEST(ScenePainter, APreparedListIsDrawnNextWithItsShapesFoundAlready) {
+    Canvas canvas(kScreen);
+    if (!canvas.painter) GTEST_SKIP() << "no software renderer: " << SDL_GetError();
+    SDL_FillRect(canvas.surface.get(), nullptr, 0xff102030);
+    const DrawList list = scene();
+    canvas.painter->prepare(list, {});
+    const auto* pixels = static_cast<const std::uint32_t*>(canvas.surface->pixels);
+    EXPECT_EQ(std::count(pixels, pixels + kScreen.width * kScreen.height, 0xff102030),
+              kScreen.width * kScreen.height);
+    const std::size_t found = canvas.painter->shapesHeld();
+    EXPECT_GE(found, 2u) << "the land and the disc";
+    const auto drawn = canvas.draw(list);
+    EXPECT_EQ(canvas.painter->shapesHeld(), found);
+    Canvas fresh(kScreen);
+    EXPECT_EQ(largestDifference(drawn, fresh.draw(list)), 0);
 }
 
 // A world that changes everywhere, frame after frame or once (a jump of the

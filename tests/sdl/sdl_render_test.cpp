@@ -443,10 +443,15 @@ TEST_F(SdlRender, TheIntroMoviePlaysFullScreenUntilATap) {
     for (std::size_t i = 0; i < scene.pixels.size(); i += 97)
         lit += (scene.pixels[i] & 0xffffff) != 0x000033;
     EXPECT_GT(lit, 100) << "the movie covers the scene";
+    const auto drawn = scene.backend->framesDrawn();
     scene.backend->queueTap({220, 130});
     scene.frames(1);
     EXPECT_FALSE(scene.backend->movieActive());
     EXPECT_EQ(clicks, 0) << "the cancelling tap goes no further";
+    // The scene is made ready under the movie's last picture, then drawn.
+    EXPECT_EQ(scene.backend->framesDrawn(), drawn);
+    scene.frames(1);
+    EXPECT_EQ(scene.backend->framesDrawn(), drawn + 1);
 }
 
 TEST_F(SdlRender, TheIntroMovieEndsByItself) {

@@ -201,7 +201,7 @@ bool ScenePainter::picturesKept() const {
     return screen_ || (software_ && world_);
 }
 
-void ScenePainter::draw(const DrawList& list, Vec2 offset) {
+bool ScenePainter::begin(const DrawList& list, Vec2 offset) {
     list_ = &list;
     if (list.atlas) refreshAtlas(*list.atlas);
     const bool fresh = prepareTargets(list.screen);
@@ -209,6 +209,21 @@ void ScenePainter::draw(const DrawList& list, Vec2 offset) {
     for (const DrawItem& item : list.items) areas_.push_back(pixelsOf(itemArea(item), list.screen));
     hidden_.find(list);
     readHiddenPicturesAhead(Affine2D::translation(offset));
+    return fresh;
+}
+
+void ScenePainter::prepare(const DrawList& list, Vec2 offset) {
+    // New textures hold nothing yet.
+    if (begin(list, offset)) forget();
+    DirtyRegion everywhere(list.screen);
+    everywhere.addAll();
+    shift_ = Affine2D::translation(offset);
+    prepareItems(0, list.items.size(), everywhere);
+    list_ = nullptr;
+}
+
+void ScenePainter::draw(const DrawList& list, Vec2 offset) {
+    const bool fresh = begin(list, offset);
     DirtyRegion world(list.screen), screen(list.screen);
     findChanges(list, offset, fresh || !picturesKept(), world, screen);
     // A world that changes frame after frame (the camera's zoom, a continent

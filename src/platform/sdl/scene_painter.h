@@ -50,6 +50,10 @@ class ScenePainter {
 
     // `offset` moves the whole picture (pixels).
     void draw(const DrawList& list, Vec2 offset);
+    // Makes ready, in a frame that shows nothing new, what a draw of `list`
+    // draws everything with: its glyphs, its pictures at their sizes and its
+    // shapes' runs. The first picture after a movie takes two frames so.
+    void prepare(const DrawList& list, Vec2 offset);
     // The next draw draws everything: something else drew over the picture.
     void forget() { drawnBefore_ = false; }
     // Makes the picture's textures for a screen of that size now, in a frame
@@ -71,6 +75,9 @@ class ScenePainter {
 
   private:
     bool prepareTargets(ScreenSize screen);
+    // What a frame's drawing or its preparing begins with; whether the
+    // picture's textures are new.
+    bool begin(const DrawList& list, Vec2 offset);
     // Whether the last picture is still there to draw the changes over.
     bool picturesKept() const;
     SDL_Texture* makeTarget(ScreenSize screen) const;

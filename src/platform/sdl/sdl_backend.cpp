@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include "platform/hasher.h"
 #include "platform/locale_names.h"
@@ -336,9 +337,16 @@ void SdlBackend::render(const DrawList& list) {
         }
         // The scene comes back in full when the movie ends.
         lastSignature_ = 0;
+        sceneReturning_ = true;
         return;
     }
     const Vec2 shake = shakeOffset();
+    if (std::exchange(sceneReturning_, false)) {
+        // Made ready under the movie's last picture, it is drawn in the next frame.
+        painter_->prepare(list, shake);
+        ++framesSkipped_;
+        return;
+    }
     Hasher picture(list.signature);
     picture.add(shake);
     if (!forceRedraw_ && picture.value() == lastSignature_) {

@@ -156,6 +156,7 @@ class SdlBackend : public Backend, public DeviceServices {
     double shakeTime_ = 0;
     std::uint64_t lastSignature_ = 0;
     std::uint64_t lastMoviePicture_ = 0;
+    bool sceneReturning_ = false;  // a movie ended: its last picture stays a frame
     std::uint64_t framesDrawn_ = 0;
     std::uint64_t framesSkipped_ = 0;
     FrameTimeLog frameLog_;

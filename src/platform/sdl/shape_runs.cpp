@@ -86,7 +86,7 @@ void ShapeRuns::findAhead(std::span<const Shape> shapes) {
 void ShapeRuns::markOnWorkers() {
     // Small jobs, taken as the workers come: a zoom's work is mostly one
     // shape, the land, and some of its groups are off the screen.
-    constexpr std::size_t kJobGroups = 32;
+    constexpr std::size_t kJobGroups = 64;
     measuring_.clear();
     jobs_.clear();
     for (std::size_t i = 0; i < changed_.size(); ++i) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 namespace flagtable {
 namespace {
@@ -32,14 +33,19 @@ void markRun(std::uint64_t* row, std::int64_t from, std::int64_t count) {
 
 TriangleRuns::GroupExtent measureGroup(const TriangleRuns::Placed& shape, std::size_t group) {
     constexpr std::size_t kGroup = TriangleRuns::kGroupTriangles * 3;  // indices
-    TriangleRuns::GroupExtent e{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}};
+    TriangleRuns::GroupExtent e{
+        {INFINITY, INFINITY}, {-INFINITY, -INFINITY}, std::numeric_limits<std::uint32_t>::max(), 0};
     const std::size_t end = std::min(shape.indices.size(), (group + 1) * kGroup);
     for (std::size_t i = group * kGroup; i < end; ++i) {
-        if (shape.indices[i] >= shape.vertices.size()) continue;
-        const Vec2 p = shape.vertices[shape.indices[i]];
+        const std::uint32_t v = shape.indices[i];
+        if (v >= shape.vertices.size()) continue;
+        const Vec2 p = shape.vertices[v];
         e.low = {std::min(e.low.x, p.x), std::min(e.low.y, p.y)};
         e.high = {std::max(e.high.x, p.x), std::max(e.high.y, p.y)};
+        e.firstVertex = std::min(e.firstVertex, v);
+        e.endVertex = std::max(e.endVertex, v + 1);
     }
+    if (e.endVertex == 0) e.firstVertex = 0;
     return e;
 }
 
@@ -87,27 +93,42 @@ std::size_t TriangleRuns::mark(const Placed& shape, std::span<GroupExtent> exten
                                std::size_t first, std::size_t end) {
     constexpr std::size_t kGroup = kGroupTriangles * 3;  // indices
     const auto height = static_cast<float>(shape.screenHeight);
-    const std::size_t vertices = shape.vertices.size();
-    // Taken where a triangle needs it: the corners of a group in view are
-    // read once or twice, and most of a zoomed map's are never read.
-    const auto at = [&](std::uint32_t i) {
-        return corner(shape.toScreen, shape.vertices[i], height);
-    };
-    std::size_t marked = 0;
-    for (std::size_t group = first; group < std::min(end, extents.size()); ++group) {
+    end = std::min(end, extents.size());
+    inView_.clear();
+    std::uint32_t from = std::numeric_limits<std::uint32_t>::max(), to = 0;
+    for (std::size_t group = first; group < end; ++group) {
         // Measured even where nothing is marked: the extents are kept.
         if (measure) extents[group] = measureGroup(shape, group);
-        if (marks_.empty() || !inView(extents[group], shape.toScreen, height)) continue;
-        ++marked;
+        const GroupExtent& e = extents[group];
+        if (marks_.empty() || e.endVertex == 0 || !inView(e, shape.toScreen, height)) continue;
+        inView_.push_back(static_cast<std::uint32_t>(group));
+        from = std::min(from, e.firstVertex);
+        to = std::max(to, e.endVertex);
+    }
+    if (inView_.empty()) return 0;
+    // A map's groups use the vertices near theirs: the corners of those in
+    // view are taken once each, and most of a zoomed map's never.
+    takeCorners(shape, from, to);
+    const auto at = [this](std::uint32_t v) -> const Corner& { return corners_[v - cornersFrom_]; };
+    for (const std::uint32_t group : inView_) {
         const std::size_t last = std::min(shape.indices.size(), (group + 1) * kGroup);
         for (std::size_t i = group * kGroup; i + 2 < last; i += 3) {
             const std::uint32_t a = shape.indices[i], b = shape.indices[i + 1],
                                 c = shape.indices[i + 2];
-            if (a >= vertices || b >= vertices || c >= vertices) continue;
+            if (a >= to || b >= to || c >= to) continue;  // past the vertices: none
             markTriangle(at(a), at(b), at(c));
         }
     }
-    return marked;
+    return inView_.size();
+}
+
+void TriangleRuns::takeCorners(const Placed& shape, std::uint32_t first, std::uint32_t end) {
+    const auto height = static_cast<float>(shape.screenHeight);
+    cornersFrom_ = first;
+    // Written in place, a loop the compiler takes many corners a step.
+    corners_.resize(end - first);
+    for (std::uint32_t v = first; v < end; ++v)
+        corners_[v - first] = corner(shape.toScreen, shape.vertices[v], height);
 }
 
 void TriangleRuns::takeIn(const TriangleRuns& other) {

@@ -39,10 +39,12 @@ class TriangleRuns {
     // A group whose corners all lie beyond the bounds is passed over whole:
     // zoomed in, most of the map is off the screen.
     static constexpr std::size_t kGroupTriangles = 32;
-    // Where a group's corners lie, in the shape's own units: the same
-    // wherever the shape is drawn, so measured once.
+    // Where a group's corners lie, in the shape's own units, and which of
+    // the vertices it uses: the same wherever the shape is drawn, so
+    // measured once.
     struct GroupExtent {
         Vec2 low, high;
+        std::uint32_t firstVertex = 0, endVertex = 0;
     };
     static std::size_t groupsOf(std::span<const std::uint32_t> indices);
 
@@ -68,14 +70,19 @@ class TriangleRuns {
   private:
     bool inView(const GroupExtent& e, const Affine2D& toScreen, float screenHeight) const;
     void markTriangle(const Corner& a, const Corner& b, const Corner& c);
+    // The corners of the vertices [first, end) under the shape's map.
+    void takeCorners(const Placed& shape, std::uint32_t first, std::uint32_t end);
     void addRow(int y);
 
     PixelRect bounds_;
     std::size_t rowWords_ = 0;
     std::vector<std::uint64_t> marks_;  // a bit a pixel of the bounds, set where filled
     std::vector<SDL_Rect> rects_;
-    std::vector<SDL_Rect> row_;     // this row's runs
-    std::size_t lastRowFirst_ = 0;  // in rects_, the runs the last row added or made taller
+    std::vector<Corner> corners_;  // of the vertices from cornersFrom_ on
+    std::uint32_t cornersFrom_ = 0;
+    std::vector<std::uint32_t> inView_;  // the groups of a mark to mark
+    std::vector<SDL_Rect> row_;          // this row's runs
+    std::size_t lastRowFirst_ = 0;       // in rects_, the runs the last row added or made taller
     std::size_t lastRowCount_ = 0;
 };
 
