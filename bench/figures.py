@@ -99,7 +99,7 @@ def stage_starts(trace_text):
 
 
 def group_frames(frames, starts):
-    """{name: [ms...]} of each part, from its start to the next part's, and the zoom."""
+    """{name: [(seconds, ms)...]} of each part, from its start to the next part's, and the zoom."""
     groups = {name: [] for name, _ in starts}
     bounds = [t for _, t in starts[1:]] + [float("inf")]
     stage_two = dict(starts).get("stage 2")
@@ -108,9 +108,9 @@ def group_frames(frames, starts):
     for t, ms in frames:
         for (name, start), end in zip(starts, bounds):
             if start <= t < end:
-                groups[name].append(ms)
+                groups[name].append((t, ms))
         if stage_two is not None and stage_two <= t < stage_two + ZOOM_SECONDS:
-            groups["zoom (stage 2's camera move)"].append(ms)
+            groups["zoom (stage 2's camera move)"].append((t, ms))
     return groups
 
 
@@ -138,11 +138,14 @@ def number(value):
     return f"{value:.3g}" if value < 100 else f"{value:.0f}"
 
 
-def frame_cell(ms):
-    if not ms:
+def frame_cell(frames):
+    """The median and the worst of (seconds, ms) frames, and when the worst came."""
+    if not frames:
         return "no frames"
+    ms = [m for _, m in frames]
+    at, worst = max(frames, key=lambda f: f[1])
     late = sum(1 for m in ms if m >= 4)
-    return (f"median {statistics.median(ms):.3f} ms, worst {max(ms):.2f} ms "
+    return (f"median {statistics.median(ms):.3f} ms, worst {worst:.2f} ms at {at:.3f} s "
             f"({len(ms)} frames, {late} of 4 ms or more)")
 
 
@@ -299,6 +302,9 @@ def measure(args):
         bench = benchmarks(args)
     finally:
         shutil.rmtree(work, ignore_errors=True)
+    # Kept beside the table, to find what a late frame drew.
+    with open(os.path.join(os.path.dirname(os.path.abspath(args.out)), "frames.txt"), "w") as f:
+        f.write(frame_text)
     groups = group_frames(parse_frame_log(frame_text), stage_starts(trace))
     # Other work on the machine slows the start and the frames; the load says how much there was.
     load = f"load average {load_before:.1f} at the start, {os.getloadavg()[0]:.1f} at the end"
@@ -362,12 +368,13 @@ def self_test():
     expect(round(starts["stage 2"], 3), 315.017, "stage 2 a third of the way to stage 4")
     expect([starts["stage 5"], starts["stage 6"]], [340.0, 341.0], "stages 5 and 6")
     groups = group_frames(parse_frame_log(FIXTURE_FRAMES), stage_starts(FIXTURE_TRACE))
-    expect(groups["menu and intro"], [3.0], "the menu's frames")
-    expect(groups["play time"], [17.5, 0.5], "play time's frames")
-    expect(groups["stage 2"], [9.0, 1.0], "stage 2's frames")
-    expect(groups["zoom (stage 2's camera move)"], [9.0], "the zoom's frames")
-    expect(groups["stage 6"], [4.0, 0.1], "stage 6 lasts to the end")
-    expect(frame_cell(groups["play time"]), "median 9.000 ms, worst 17.50 ms (2 frames, 1 of 4 ms or more)", "cell")
+    expect(groups["menu and intro"], [(1.0, 3.0)], "the menu's frames")
+    expect(groups["play time"], [(2.9, 17.5), (100.0, 0.5)], "play time's frames")
+    expect(groups["stage 2"], [(316.0, 9.0), (318.0, 1.0)], "stage 2's frames")
+    expect(groups["zoom (stage 2's camera move)"], [(316.0, 9.0)], "the zoom's frames")
+    expect(groups["stage 6"], [(341.5, 4.0), (344.99, 0.1)], "stage 6 lasts to the end")
+    expect(frame_cell(groups["play time"]),
+           "median 9.000 ms, worst 17.50 ms at 2.900 s (2 frames, 1 of 4 ms or more)", "cell")
     unreached = stage_starts("0.000 scene load Menu\n2.000 ui click Play Button\n")
     expect(unreached, [("menu and intro", 0.0), ("play time", 2.0)], "a round cut short")
     expect(cpu_ticks("42 (a b) c) S 1 2 3 4 5 6 7 8 9 10 250 31 0 0"), 281, "/proc stat")
