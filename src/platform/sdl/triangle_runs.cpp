@@ -45,7 +45,6 @@ TriangleRuns::GroupExtent measureGroup(const TriangleRuns::Placed& shape, std::s
         e.firstVertex = std::min(e.firstVertex, v);
         e.endVertex = std::max(e.endVertex, v + 1);
     }
-    if (e.endVertex == 0) e.firstVertex = 0;
     return e;
 }
 
