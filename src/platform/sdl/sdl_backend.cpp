@@ -18,6 +18,7 @@
 #include "platform/sdl/movie_player.h"
 #include "platform/sdl/page_prefault.h"
 #include "platform/sdl/png_file.h"
+#include "platform/sdl/resident_pages.h"
 #include "platform/sdl/scene_painter.h"
 #include "platform/sdl/sound_library_errors.h"
 
@@ -97,6 +98,7 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const SdlConfig& config, std::str
         backend->softwareWindow_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     }
     backend->refreshScreen();
+    backend->lastWarmed_ = SDL_GetPerformanceCounter();
     if (backend->softwareWindow_) {
         // The first picture would otherwise fault in each of the window's pages as it draws.
         if (SDL_Surface* pixels = SDL_GetWindowSurface(backend->window_))
@@ -270,8 +272,7 @@ bool SdlBackend::ownPictureMoving() const {
 }
 
 bool SdlBackend::pace(double secondsUntilDue) {
-    const double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - frameStart_) /
-                           SDL_GetPerformanceFrequency();
+    const double elapsed = secondsSince(frameStart_);
     if (secondsUntilDue <= kFramePeriod || ownPictureMoving()) {
         const double left = kFramePeriod - elapsed;
         if (left > 0.001) SDL_Delay(static_cast<Uint32>(left * 1000));
@@ -281,11 +282,27 @@ bool SdlBackend::pace(double secondsUntilDue) {
         SDL_WaitEvent(nullptr);
         return true;
     }
-    // Rounded up: the frame lands on the due time or just after, never before it.
-    const double left = std::min(secondsUntilDue - elapsed,
-                                 static_cast<double>(std::numeric_limits<int>::max() / 1000));
-    if (left > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(left * 1000)));
+    const auto left = [&] {
+        return std::min(secondsUntilDue - secondsSince(frameStart_),
+                        static_cast<double>(std::numeric_limits<int>::max() / 1000));
+    };
+    if (const auto beforeWarming = secondsBeforeWarming(left(), secondsSince(lastWarmed_))) {
+        if (waitForEvent(*beforeWarming)) return true;
+        touchResidentPages();
+        lastWarmed_ = SDL_GetPerformanceCounter();
+    }
+    waitForEvent(left());
     return true;
+}
+
+bool SdlBackend::waitForEvent(double seconds) {
+    // Rounded up: the frame lands on the due time or just after, never before it.
+    return seconds > 0 &&
+           SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(seconds * 1000)));
+}
+
+double SdlBackend::secondsSince(std::uint64_t tick) {
+    return static_cast<double>(SDL_GetPerformanceCounter() - tick) / SDL_GetPerformanceFrequency();
 }
 
 std::unique_ptr<AudioVoice> SdlBackend::createVoice(const std::string& clipFile) {

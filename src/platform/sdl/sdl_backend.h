@@ -119,6 +119,9 @@ class SdlBackend : public Backend, public DeviceServices {
     Vec2 shakeOffset() const;
     // A movie, a shake or a picture to draw again: frames are needed at the frame rate.
     bool ownPictureMoving() const;
+    // Until an event or `seconds` have passed: whether an event came.
+    static bool waitForEvent(double seconds);
+    static double secondsSince(std::uint64_t tick);
     std::vector<std::uint32_t> readPixels();
     // The first haptic device that can rumble; null without one.
     static SDL_Haptic* openHaptic();
@@ -143,6 +146,7 @@ class SdlBackend : public Backend, public DeviceServices {
 
     std::uint64_t lastTick_ = 0;
     std::uint64_t frameStart_ = 0;
+    std::uint64_t lastWarmed_ = 0;  // when the pages in memory were last read back
     bool minimized_ = false;
     bool quitPending_ = false;
     bool drawing_ = true;
