@@ -21,6 +21,7 @@
 #include "platform/sdl/resident_pages.h"
 #include "platform/sdl/scene_painter.h"
 #include "platform/sdl/sound_library_errors.h"
+#include "platform/sdl/window_background.h"
 
 namespace flagtable {
 namespace {
@@ -78,6 +79,7 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const SdlConfig& config, std::str
         error = SDL_GetError();
         return nullptr;
     }
+    clearWindowToBlack(backend->window_);
     const Uint32 vsync = config.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     const bool software =
