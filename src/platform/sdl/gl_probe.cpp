@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/sdl/x11_functions.h"
+
 namespace flagtable {
 
 // Without direct rendering from the X server (Xvfb, remote displays) Mesa
@@ -13,22 +15,12 @@ namespace flagtable {
 bool glWouldBeSoftware(SDL_Window* window) {
     if (const char* v = std::getenv("LIBGL_ALWAYS_SOFTWARE"); v && *v && std::strcmp(v, "0") != 0)
         return true;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-    // SDL has loaded the library already; this only finds it.
-    void* x11 = SDL_LoadObject("libX11.so.6");
-    if (!x11) return false;
-    using QueryExtension = int (*)(Display*, const char*, int*, int*, int*);
-    const auto query = reinterpret_cast<QueryExtension>(SDL_LoadFunction(x11, "XQueryExtension"));
-    bool direct = true;
-    if (query) {
-        int opcode = 0, event = 0, error = 0;
-        direct = query(info.info.x11.display, "DRI3", &opcode, &event, &error) ||
-                 query(info.info.x11.display, "DRI2", &opcode, &event, &error);
-    }
-    SDL_UnloadObject(x11);
-    return !direct;
+    const X11Functions x11(window);
+    const auto query = x11.find<int(Display*, const char*, int*, int*, int*)>("XQueryExtension");
+    if (!query) return false;
+    int opcode = 0, event = 0, error = 0;
+    return !query(x11.display(), "DRI3", &opcode, &event, &error) &&
+           !query(x11.display(), "DRI2", &opcode, &event, &error);
 }
 
 }  // namespace flagtable
