@@ -317,15 +317,20 @@ TEST_F(SdlRender, GlyphsAreDrawnOnceAndReusedWhileUnchanged) {
         label->fontSize = 24;
     });
     scene.frames(1);
-    const auto uploads = scene.backend->atlasUploads();
-    EXPECT_GE(uploads, 1u);
     scene.capture();
     int bright = 0;
     for (int x = 60; x < 260; ++x) {
         for (int y = 70; y < 110; ++y) bright += scene.at(x, y).g > 200;
     }
     EXPECT_GT(bright, 100) << "the text's pixels";
+    EXPECT_EQ(scene.backend->atlasUploads(), 0u)
+        << "upright glyphs at their own size go straight into the window";
 
+    // Turned, they are drawn from the atlas's texture.
+    scene.runtime->find("label")->setLocalRotationZ(5);
+    scene.frames(1);
+    const auto uploads = scene.backend->atlasUploads();
+    EXPECT_GE(uploads, 1u);
     label->color = {1, 0, 0, 1};  // a new tint, the same text
     scene.frames(2);
     EXPECT_EQ(scene.backend->atlasUploads(), uploads) << "a new tint needs no new glyphs";
@@ -336,7 +341,7 @@ TEST_F(SdlRender, GlyphsAreDrawnOnceAndReusedWhileUnchanged) {
     scene.frames(2);
     scene.runtime->find("bar")->rotateZ(5);  // redrawn with every text unchanged
     scene.frames(2);
-    EXPECT_EQ(scene.backend->framesDrawn(), 5u);
+    EXPECT_EQ(scene.backend->framesDrawn(), 6u);
     EXPECT_EQ(scene.backend->atlasUploads(), withHello) << "glyphs once drawn are kept";
 }
 

@@ -203,7 +203,7 @@ bool ScenePainter::picturesKept() const {
 
 bool ScenePainter::begin(const DrawList& list, Vec2 offset) {
     list_ = &list;
-    if (list.atlas) refreshAtlas(*list.atlas);
+    atlasChecked_ = false;
     const bool fresh = prepareTargets(list.screen);
     areas_.clear();
     for (const DrawItem& item : list.items) areas_.push_back(pixelsOf(itemArea(item), list.screen));
@@ -215,6 +215,7 @@ bool ScenePainter::begin(const DrawList& list, Vec2 offset) {
 void ScenePainter::prepare(const DrawList& list, Vec2 offset) {
     // New textures hold nothing yet.
     if (begin(list, offset)) forget();
+    atlasTexture();
     DirtyRegion everywhere(list.screen);
     everywhere.addAll();
     shift_ = Affine2D::translation(offset);
@@ -587,6 +588,11 @@ bool ScenePainter::blendTriangles(SDL_Color color) {
     return triangleBlend_.blend(pixels, vertices_, indices_, clip_, color);
 }
 
+SDL_Texture* ScenePainter::atlasTexture() {
+    if (list_->atlas && !std::exchange(atlasChecked_, true)) refreshAtlas(*list_->atlas);
+    return atlas_;
+}
+
 void ScenePainter::refreshAtlas(GlyphAtlas& atlas) {
     const ScreenSize size{atlas.width(), atlas.height()};
     const std::optional<AtlasRect> dirty = atlas.takeDirty();
@@ -640,7 +646,7 @@ void ScenePainter::uploadAtlas(const std::vector<std::uint8_t>& coverage, int wi
 }
 
 void ScenePainter::drawText(const DrawItem& item) {
-    if (!atlas_ || !item.text) return;
+    if (!item.text || !list_->atlas) return;
     const Affine2D toScreen = shift_ * item.toScreen;
     const int height = list_->screen.height;
     SDL_Surface* straight = upright(toScreen) ? glyphsStraightInto() : nullptr;
@@ -660,7 +666,9 @@ void ScenePainter::drawText(const DrawItem& item) {
                 continue;
             }
         }
-        drawRect(renderer_, atlas_, &source, toScreen, glyph.min, glyph.max, height, sdlColor(c));
+        SDL_Texture* texture = atlasTexture();
+        if (!texture) return;
+        drawRect(renderer_, texture, &source, toScreen, glyph.min, glyph.max, height, sdlColor(c));
         queued = true;
     }
 }

@@ -115,6 +115,10 @@ class ScenePainter {
     // straight into them, as the renderer would blend them (`glyphBlend`).
     SDL_Surface* glyphsStraightInto();
     void drawParticles(const DrawItem& item);
+    // The atlas's texture, brought up to date at the first glyph of a frame
+    // drawn from it: a frame whose glyphs all go straight into the window's
+    // pixels leaves it as it was, and a new text's rows cost nothing there.
+    SDL_Texture* atlasTexture();
     void refreshAtlas(GlyphAtlas& atlas);
     bool makeAtlas(ScreenSize size, int rowsWanted);
     void uploadAtlas(const std::vector<std::uint8_t>& coverage, int width, const AtlasRect& r);
@@ -159,8 +163,9 @@ class ScenePainter {
     BlitCheck glyphBlits_{blitsAsGlyphBlend};
     std::vector<ShapeRuns::Shape> runsShapes_;  // this pass's, found ahead
     SDL_Texture* atlas_ = nullptr;
-    ScreenSize atlasOf_;  // the size of the atlas the texture holds rows of
-    int atlasRows_ = 0;   // the texture's
+    bool atlasChecked_ = false;  // in this frame
+    ScreenSize atlasOf_;         // the size of the atlas the texture holds rows of
+    int atlasRows_ = 0;          // the texture's
     std::uint64_t atlasUploads_ = 0;
     std::vector<std::uint32_t> upload_;  // the changed part of the atlas, as texture pixels
 };
