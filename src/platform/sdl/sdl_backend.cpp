@@ -290,11 +290,19 @@ bool SdlBackend::pace(double secondsUntilDue) {
     };
     if (const auto beforeWarming = secondsBeforeWarming(left(), secondsSince(lastWarmed_))) {
         if (waitForEvent(*beforeWarming)) return true;
-        touchResidentPages();
-        lastWarmed_ = SDL_GetPerformanceCounter();
+        warmUp();
     }
     waitForEvent(left());
     return true;
+}
+
+void SdlBackend::warmUp() {
+    touchResidentPages();
+    // A still window's pixels on the display server are untouched between
+    // frames that change a small part of it: sent again whole, they cost the
+    // next frame's present nothing more than its own.
+    if (softwareWindow_ && framesDrawn_ > 0) SDL_UpdateWindowSurface(window_);
+    lastWarmed_ = SDL_GetPerformanceCounter();
 }
 
 bool SdlBackend::waitForEvent(double seconds) {

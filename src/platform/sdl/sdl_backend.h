@@ -119,6 +119,9 @@ class SdlBackend : public Backend, public DeviceServices {
     Vec2 shakeOffset() const;
     // A movie, a shake or a picture to draw again: frames are needed at the frame rate.
     bool ownPictureMoving() const;
+    // Reads back this process's pages, and the display server's copy of the
+    // window, before they go cold in a long sleep.
+    void warmUp();
     // Until an event or `seconds` have passed: whether an event came.
     static bool waitForEvent(double seconds);
     static double secondsSince(std::uint64_t tick);
