@@ -15,19 +15,17 @@ struct Destroyed {
     ~Destroyed() { *where = std::this_thread::get_id(); }
 };
 
-TEST(ReleasedAside, LetsGoOnAnotherThreadThenCallsOnAndItsOwnerWaitsForThat) {
+TEST(ReleasedAside, LetsGoOnAnotherThreadAndItsOwnerWaitsForThat) {
     std::thread::id uniqueGone, sharedGone;
-    static std::atomic<int> calledAfter = 0;
     {
         ReleasedAside aside;
-        aside.release(std::make_unique<Destroyed>(&uniqueGone), [] { ++calledAfter; });
+        aside.release(std::make_unique<Destroyed>(&uniqueGone));
         aside.release(std::make_shared<Destroyed>(&sharedGone));
     }
     EXPECT_NE(uniqueGone, std::thread::id{});
     EXPECT_NE(uniqueGone, std::this_thread::get_id());
     EXPECT_NE(sharedGone, std::this_thread::get_id());
     EXPECT_NE(sharedGone, std::thread::id{});
-    EXPECT_EQ(calledAfter, 1);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "platform/sdl/movie_player.h"
 
 #include <SDL.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -162,8 +161,7 @@ int MoviePlayer::soundRate() const {
 void MoviePlayer::abandon(std::future<OpenedSound> opening) {
     // Its future waits for the opening thread when it goes.
     if (opening.valid())
-        releasedAside_.release(std::make_unique<std::future<OpenedSound>>(std::move(opening)),
-                               returnFreedMemory);
+        releasedAside_.release(std::make_unique<std::future<OpenedSound>>(std::move(opening)));
 }
 
 void MoviePlayer::stop() {
@@ -171,8 +169,8 @@ void MoviePlayer::stop() {
     // waiting for it.
     picturesOpening_ = {};
     abandon(std::move(soundOpening_));
-    // The decoder's megabytes go on a worker, and are handed back to the system there.
-    if (decoder_) releasedAside_.release(std::move(decoder_), returnFreedMemory);
+    // The decoder's megabytes are freed on a worker.
+    if (decoder_) releasedAside_.release(std::move(decoder_));
     if (sound_) sound_->stop();
     sound_.reset();
     // The picture's texture holds a frame as YUV and as the screen's pixels.
@@ -182,12 +180,6 @@ void MoviePlayer::stop() {
     retired_ = std::exchange(texture_, nullptr);
     retiredIn_ = advances_;
     uploaded_ = false;
-}
-
-void MoviePlayer::returnFreedMemory() {
-    // The decoder's megabytes are free but still held by the allocator,
-    // partly in the opening thread's arena.
-    malloc_trim(0);
 }
 
 bool MoviePlayer::active() const {

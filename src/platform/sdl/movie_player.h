@@ -104,7 +104,6 @@ class MoviePlayer {
     // Uploads the pictures due by the clock; the movie ends after the last.
     // `frame` counts the media advances, of the frame whose picture this is.
     void showDue(std::uint64_t frame);
-    static void returnFreedMemory();
     bool upload();
     // The streaming texture at the picture's size, made again when the size changes.
     bool textureFor(int width, int height);

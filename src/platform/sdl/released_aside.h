@@ -6,21 +6,18 @@
 
 namespace flagtable {
 
-// Lets go of large things on threads of their own, so that handing their
-// megabytes back to the system (a few milliseconds for a decoded song or a
-// movie's decoder) holds up no frame. What is handed over must be safe to
-// destroy on another thread. The owner's destruction waits for the ones still
-// going.
+// Lets go of large things on threads of their own, so that freeing their
+// megabytes (a few milliseconds for a decoded song or a movie's decoder) holds
+// up no frame. What is handed over must be safe to destroy on another thread.
+// The owner's destruction waits for the ones still going.
 class ReleasedAside {
   public:
-    // Destroys `owned` (a unique or the last shared pointer), then calls `then`.
+    // Destroys `owned` (a unique or the last shared pointer).
     template <class Pointer>
-    void release(Pointer owned, void (*then)() = nullptr) {
+    void release(Pointer owned) {
         dropFinished();
-        going_.push_back(std::async(std::launch::async, [owned = std::move(owned), then]() mutable {
-            owned.reset();
-            if (then) then();
-        }));
+        going_.push_back(std::async(std::launch::async,
+                                    [owned = std::move(owned)]() mutable { owned.reset(); }));
     }
 
   private:
