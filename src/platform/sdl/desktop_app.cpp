@@ -1,6 +1,5 @@
 #include "platform/sdl/desktop_app.h"
 
-#include <malloc.h>
 #include <time.h>
 
 #include <algorithm>
@@ -18,26 +17,13 @@
 #include "platform/launch_options.h"
 #include "platform/number_format.h"
 #include "platform/runtime.h"
+#include "platform/sdl/freed_memory.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace flagtable {
 namespace {
 
 constexpr double kStampTolerance = 1e-9;
-
-// Memory the system hands out afresh costs a page fault a page when first
-// written, in the frame that takes it: on a virtual machine a flag's megabyte
-// texture took 3-5 ms so. Buffers of every size come from the heap instead,
-// one arena for every thread, and what is freed stays there for the next
-// (up to 16 MB free at its top; it grows 8 MB at a time). Pages kept so are
-// read back with the rest while the desktop sleeps.
-void keepFreedMemoryForReuse() {
-    constexpr int kMegabyte = 1 << 20;
-    mallopt(M_MMAP_THRESHOLD, 32 * kMegabyte);
-    mallopt(M_TRIM_THRESHOLD, 16 * kMegabyte);
-    mallopt(M_TOP_PAD, 8 * kMegabyte);
-    mallopt(M_ARENA_MAX, 1);
-}
 
 struct DesktopOptions {
     ScreenSize window{1280, 720};
