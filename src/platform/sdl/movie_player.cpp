@@ -174,8 +174,9 @@ void MoviePlayer::stop() {
     if (sound_) sound_->stop();
     sound_.reset();
     // The picture's texture holds a frame as YUV and as the screen's pixels.
-    // It goes in the next frame: handing its megabytes back to the system
-    // would hold up this one, which draws the scene again in full.
+    // It goes in the next frame: freeing its megabytes, which may give the
+    // heap's top back to the system, would hold up this one, which draws the
+    // scene again in full.
     dropRetired();
     retired_ = std::exchange(texture_, nullptr);
     retiredIn_ = advances_;
