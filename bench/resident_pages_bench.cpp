@@ -2,7 +2,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <vector>
 
 #include "platform/sdl/resident_pages.h"
@@ -13,8 +12,8 @@ namespace {
 // The pass the desktop makes once a minute as it sleeps, over the benchmark's
 // own pages and 40 MB more written, about what the app holds in a round.
 void PagesInMemoryReadBack(benchmark::State& state) {
-    std::vector<char> held(40 << 20);
-    std::memset(held.data(), 1, held.size());
+    // Zeroed as it is made: every page written.
+    const std::vector<char> held(40 << 20);
     std::size_t pages = 0;
     for (auto _ : state) pages = touchResidentPages();
     if (pages == 0) return state.SkipWithError("this system does not let a process read itself");
