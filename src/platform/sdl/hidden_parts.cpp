@@ -16,6 +16,12 @@ bool opaque(const DrawItem& item) {
     return item.kind == DrawKind::Mesh && item.mesh && sdlColor(item.color).a == 255;
 }
 
+// Blended once over each pixel under it, as it would be drawn opaque.
+bool translucentApart(const DrawItem& item) {
+    return item.kind == DrawKind::Mesh && item.mesh && item.mesh->trianglesApart &&
+           sdlColor(item.color).a > 0;
+}
+
 // Within a thousandth of a pixel: the corners land on the same pixels.
 bool samePlace(const Affine2D& m, const Affine2D& n) {
     constexpr float kLinear = 1e-6f, kPixels = 1e-3f;
@@ -31,21 +37,23 @@ bool inside(const ScreenRect& inner, const ScreenRect& outer) {
 
 }  // namespace
 
-void HiddenParts::find(const DrawList& list) {
-    opaque_.clear();
+void HiddenParts::find(const DrawList& list, bool translucentCopiesHide) {
+    covers_.clear();
     for (std::size_t i = 0; i < list.items.size(); ++i) {
-        if (opaque(list.items[i])) opaque_.emplace_back(list.items[i].mesh->id, i);
+        const DrawItem& item = list.items[i];
+        if (opaque(item) || (translucentCopiesHide && translucentApart(item)))
+            covers_.emplace_back(item.mesh->id, i);
     }
-    std::sort(opaque_.begin(), opaque_.end());
+    std::sort(covers_.begin(), covers_.end());
     for (auto& [key, kept] : kept_) kept.used = false;
     left_.assign(list.items.size(), {});
     for (std::size_t i = 0; i < list.items.size(); ++i) {
         const DrawItem& item = list.items[i];
         if (item.kind != DrawKind::Mesh || !item.mesh) continue;
-        const std::uint64_t hidden = hiddenBy(list, i);
-        left_[i] = {hidden ? std::span<const std::uint32_t>(leftOf(*item.mesh, hidden))
-                           : std::span<const std::uint32_t>(item.mesh->indices),
-                    hidden};
+        const std::uint64_t hidden = hiddenBy(list, i, translucentCopiesHide);
+        left_[i].indices = hidden ? std::span<const std::uint32_t>(leftOf(*item.mesh, hidden))
+                                  : std::span<const std::uint32_t>(item.mesh->indices);
+        left_[i].hiddenBy = hidden;
     }
     std::erase_if(kept_, [](const auto& k) { return !k.second.used; });
 }
@@ -54,28 +62,47 @@ HiddenParts::Left HiddenParts::of(std::size_t item) const {
     return item < left_.size() ? left_[item] : Left{};
 }
 
-std::uint64_t HiddenParts::hiddenBy(const DrawList& list, std::size_t item) const {
+std::uint64_t HiddenParts::hiddenBy(const DrawList& list, std::size_t item,
+                                    bool translucentCopiesHide) {
     const DrawItem& under = list.items[item];
     const bool inWorld = item < list.worldItems;
+    const bool underOpaque = opaque(under);
     std::uint64_t hidden = 0;
     const std::size_t copies = std::min(under.mesh->copies.size(), kMostCopies);
     for (std::size_t k = 0; k < copies; ++k) {
         const MeshCopy& copy = under.mesh->copies[k];
         const Affine2D there = under.toScreen * Affine2D::translation(copy.offset);
         const auto [first, last] =
-            std::equal_range(opaque_.begin(), opaque_.end(), std::pair{copy.id, std::size_t{0}},
+            std::equal_range(covers_.begin(), covers_.end(), std::pair{copy.id, std::size_t{0}},
                              [](const auto& a, const auto& b) { return a.first < b.first; });
         for (auto it = first; it != last; ++it) {
             const std::size_t over = it->second;
             const DrawItem& cover = list.items[over];
-            if (over > item && (over < list.worldItems) == inWorld &&
-                samePlace(cover.toScreen, there) && inside(under.clip, cover.clip)) {
-                hidden |= 1ull << k;
-                break;
+            if (over <= item || (over < list.worldItems) != inWorld ||
+                !samePlace(cover.toScreen, there) || !inside(under.clip, cover.clip))
+                continue;
+            if (!opaque(cover)) {
+                if (!translucentCopiesHide || !underOpaque || !onlyCopiesBetween(list, item, over))
+                    continue;
+                left_[over].onto = under.color;
             }
+            hidden |= 1ull << k;
+            break;
         }
     }
     return hidden;
+}
+
+bool HiddenParts::onlyCopiesBetween(const DrawList& list, std::size_t under, std::size_t over) {
+    const std::vector<MeshCopy>& copies = list.items[under].mesh->copies;
+    for (std::size_t j = under + 1; j < over; ++j) {
+        const DrawItem& between = list.items[j];
+        const bool aCopy = between.kind == DrawKind::Mesh && between.mesh &&
+                           std::any_of(copies.begin(), copies.end(),
+                                       [&](const MeshCopy& c) { return c.id == between.mesh->id; });
+        if (!aCopy) return false;
+    }
+    return true;
 }
 
 const std::vector<std::uint32_t>& HiddenParts::leftOf(const Mesh2D& mesh, std::uint64_t hiddenBy) {

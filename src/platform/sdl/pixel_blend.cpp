@@ -287,19 +287,31 @@ bool blitsAsGlyphBlend(Uint32 format) {
     return true;
 }
 
+// The colour taken premultiplied, the alpha not.
+Blend blendOf(SDL_Color color, bool keepsAlpha) {
+    return {0xffu - color.a,
+            static_cast<std::uint32_t>(color.r) * color.a / 255,
+            static_cast<std::uint32_t>(color.g) * color.a / 255,
+            static_cast<std::uint32_t>(color.b) * color.a / 255,
+            color.a,
+            keepsAlpha ? 0xffu : 0u};
+}
+
 bool blendFill(SDL_Surface* surface, std::span<const SDL_Rect> rects, const SDL_Rect& clip,
                SDL_Color color) {
     if (!surface || !takes(*surface->format)) return false;
-    // The colour is taken premultiplied, the alpha not.
-    const Blend k{0xffu - color.a,
-                  static_cast<std::uint32_t>(color.r) * color.a / 255,
-                  static_cast<std::uint32_t>(color.g) * color.a / 255,
-                  static_cast<std::uint32_t>(color.b) * color.a / 255,
-                  color.a,
-                  surface->format->Amask ? 0xffu : 0u};
+    const Blend k = blendOf(color, surface->format->Amask != 0);
     forEachRow(surface, rects, clip,
                [&](std::uint32_t* row, int width) { blendRow(row, width, k); });
     return true;
+}
+
+SDL_Color blendedOnto(SDL_Color under, SDL_Color over) {
+    std::uint32_t pixel = 0xff000000u | static_cast<std::uint32_t>(under.r) << 16 |
+                          static_cast<std::uint32_t>(under.g) << 8 | under.b;
+    blendPixels(&pixel, 1, blendOf(over, true));
+    return {static_cast<Uint8>(pixel >> 16), static_cast<Uint8>(pixel >> 8),
+            static_cast<Uint8>(pixel), static_cast<Uint8>(pixel >> 24)};
 }
 
 bool opaqueFill(SDL_Surface* surface, std::span<const SDL_Rect> rects, const SDL_Rect& clip,

@@ -17,6 +17,9 @@ namespace flagtable {
 bool blendFill(SDL_Surface* surface, std::span<const SDL_Rect> rects, const SDL_Rect& clip,
                SDL_Color color);
 
+// The colour a blended fill of `over` leaves on an opaque pixel of `under`.
+SDL_Color blendedOnto(SDL_Color under, SDL_Color over);
+
 // The same rectangles filled opaque, as the renderer fills them unblended,
 // but with stores that leave the pixels in the cache: SDL's own fill writes
 // past it, and the blends and the present that follow read them again.

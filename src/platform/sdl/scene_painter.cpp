@@ -207,7 +207,8 @@ bool ScenePainter::begin(const DrawList& list, Vec2 offset) {
     const bool fresh = prepareTargets(list.screen);
     areas_.clear();
     for (const DrawItem& item : list.items) areas_.push_back(pixelsOf(itemArea(item), list.screen));
-    hidden_.find(list);
+    // Its own blends are made to the bit as the software renderer makes them.
+    hidden_.find(list, software_);
     readHiddenPicturesAhead(Affine2D::translation(offset));
     return fresh;
 }
@@ -371,7 +372,13 @@ bool ScenePainter::drawnAsRuns(std::size_t index) {
     if (!software_ || item.kind != DrawKind::Mesh || !item.mesh || item.mesh->vertices.empty() ||
         hidden_.of(index).indices.empty())
         return false;
-    return sdlColor(item.color).a == 255 || !meshPictures_.overlapping(*item.mesh);
+    return meshColour(index).a == 255 || !meshPictures_.overlapping(*item.mesh);
+}
+
+SDL_Color ScenePainter::meshColour(std::size_t index) const {
+    const SDL_Color own = sdlColor(list_->items[index].color);
+    const std::optional<Color> onto = hidden_.of(index).onto;
+    return onto ? blendedOnto(sdlColor(*onto), own) : own;
 }
 
 void ScenePainter::keepPictures(std::size_t index) {
@@ -537,7 +544,7 @@ void ScenePainter::drawMesh(std::size_t index) {
     const Mesh2D& mesh = *item.mesh;
     const std::span<const std::uint32_t> triangles = hidden_.of(index).indices;
     if (mesh.vertices.empty() || triangles.empty()) return;
-    const SDL_Color color = sdlColor(item.color);
+    const SDL_Color color = meshColour(index);
     if (color.a < 255 && meshPictures_.draw(pictureKey(item), color)) return;
     const Affine2D toScreen = shift_ * item.toScreen;
     const int height = list_->screen.height;

@@ -98,6 +98,8 @@ class ScenePainter {
     void drawMesh(std::size_t index);
     // Whether the software renderer fills the item's shape as runs of pixels.
     bool drawnAsRuns(std::size_t index);
+    // A mesh item's colour as drawn: blended onto the shape it hides a part of.
+    SDL_Color meshColour(std::size_t index) const;
     ShapeRuns::Shape runsShape(std::size_t index, const Affine2D& toScreen) const;
     std::uint64_t runsKey(std::size_t index) const;
     // Counts what an item not drawn again in this frame is drawn with as used.
