@@ -50,7 +50,7 @@ void HiddenParts::find(const DrawList& list, bool translucentCopiesHide) {
     for (std::size_t i = 0; i < list.items.size(); ++i) {
         const DrawItem& item = list.items[i];
         if (item.kind != DrawKind::Mesh || !item.mesh) continue;
-        const std::uint64_t hidden = hiddenBy(list, i, translucentCopiesHide);
+        const std::uint64_t hidden = hiddenBy(list, i);
         left_[i].indices = hidden ? std::span<const std::uint32_t>(leftOf(*item.mesh, hidden))
                                   : std::span<const std::uint32_t>(item.mesh->indices);
         left_[i].hiddenBy = hidden;
@@ -62,8 +62,7 @@ HiddenParts::Left HiddenParts::of(std::size_t item) const {
     return item < left_.size() ? left_[item] : Left{};
 }
 
-std::uint64_t HiddenParts::hiddenBy(const DrawList& list, std::size_t item,
-                                    bool translucentCopiesHide) {
+std::uint64_t HiddenParts::hiddenBy(const DrawList& list, std::size_t item) {
     const DrawItem& under = list.items[item];
     const bool inWorld = item < list.worldItems;
     const bool underOpaque = opaque(under);
@@ -81,9 +80,9 @@ std::uint64_t HiddenParts::hiddenBy(const DrawList& list, std::size_t item,
             if (over <= item || (over < list.worldItems) != inWorld ||
                 !samePlace(cover.toScreen, there) || !inside(under.clip, cover.clip))
                 continue;
+            // A translucent cover is among them only where it may hide.
             if (!opaque(cover)) {
-                if (!translucentCopiesHide || !underOpaque || !onlyCopiesBetween(list, item, over))
-                    continue;
+                if (!underOpaque || !onlyCopiesBetween(list, item, over)) continue;
                 left_[over].onto = under.color;
             }
             hidden |= 1ull << k;

@@ -37,7 +37,7 @@ class HiddenParts {
     Left of(std::size_t item) const;
 
   private:
-    std::uint64_t hiddenBy(const DrawList& list, std::size_t item, bool translucentCopiesHide);
+    std::uint64_t hiddenBy(const DrawList& list, std::size_t item);
     // Whether the items between `under` and its copy `over` are all copies of it.
     static bool onlyCopiesBetween(const DrawList& list, std::size_t under, std::size_t over);
     const std::vector<std::uint32_t>& leftOf(const Mesh2D& mesh, std::uint64_t hiddenBy);
